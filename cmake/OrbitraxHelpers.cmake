@@ -62,3 +62,35 @@ function(orbitrax_add_fuzzer name)
   set_tests_properties(${name} PROPERTIES LABELS fuzz TIMEOUT 600)
   set_property(GLOBAL APPEND PROPERTY ORBITRAX_FUZZERS ${name})
 endfunction()
+
+# orbitrax_add_test_folder(LABEL <area> LIBS <lib...> [EXTRA_SOURCES <src...>])
+# One test executable per `<Module>_test.cpp` in the calling folder, named `<area>_<Module>_test` and
+# labelled with the area and the module's name in lower case. EXTRA_SOURCES (shared fixtures) are
+# compiled into each of them.
+function(orbitrax_add_test_folder)
+  cmake_parse_arguments(T "" "LABEL;TIMEOUT" "LIBS;EXTRA_SOURCES" ${ARGN})
+  file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
+  foreach(src IN LISTS tests)
+    get_filename_component(stem ${src} NAME_WE)
+    string(REGEX REPLACE "_test$" "" module ${stem})
+    string(TOLOWER ${module} lower)
+    set(args)
+    if(T_TIMEOUT)
+      set(args TIMEOUT ${T_TIMEOUT})
+    endif()
+    orbitrax_add_test(${T_LABEL}_${stem} LABELS ${T_LABEL} ${lower}
+                      SOURCES ${src} ${T_EXTRA_SOURCES} LIBS ${T_LIBS} ${args})
+  endforeach()
+endfunction()
+
+# orbitrax_add_library(<name> [LIBS <lib...>]): a static library of every .cpp in the calling folder.
+function(orbitrax_add_library name)
+  cmake_parse_arguments(L "" "" "LIBS" ${ARGN})
+  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  if(NOT srcs)
+    return()
+  endif()
+  add_library(${name} STATIC ${srcs})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC ${L_LIBS} Threads::Threads)
+endfunction()
