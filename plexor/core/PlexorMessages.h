@@ -1,0 +1,52 @@
+#pragma once
+// Every text the multiplexer shows, written once. Texts with a trailing path use WithPath().
+
+#include <string>
+#include <string_view>
+
+namespace plexor::msg {
+
+// Model limits.
+inline constexpr const char* kTsLimit = "A number of TS has reached a limit.";
+inline constexpr const char* kSlotLimit = "A number of slots in the frame has reached a limit.";
+inline constexpr const char* kTsLimitSlotsNot48 =
+    "A number of TS has reached a limit,\nbut a number of slots is not equal to 48.";
+inline constexpr const char* kModeExceeded = "A number of Transmission Mode has exceeded a limit.";
+inline constexpr const char* kModeReachedSlotsNot48 =
+    "A number of Transmission Mode has reached a limit,\nbut the sum of slots is not equal to 48.";
+inline constexpr const char* kTsReachedSumNot48 =
+    "A number of TS has reached a limit,\nbut the sum of slots is not equal to 48.";
+inline constexpr const char* kCannotAddTs = "Error: cannot add TS to list";
+inline constexpr const char* kFillDummyQuestion =
+    "The sum of the assigned slots is not equal to 48. Are the empty slots filled with a dummy TS ?";
+inline constexpr const char* kRemainingOver48 = "The remaining slots is over 48.";
+inline constexpr const char* kMemoryException = "Error: Memory Exception";
+inline constexpr const char* kMemoryTsArray = "Memory Exception occurred : CTSARRAY.";
+
+// Runs.
+inline constexpr const char* kSetATmcc = "Please set a TMCC.";
+inline constexpr const char* kSetTmcc = "Please set TMCC.";
+inline constexpr const char* kSetATsFile = "Please set a TS file.";
+inline constexpr const char* kSetTsFiles = "Please set TS files.";
+inline constexpr const char* kSelectATsFile = "Please select a TS file.";
+inline constexpr const char* kFileNotOpenNoDrive = "File not open";
+inline constexpr const char* kInsufficientSpace = "Insufficient disk free space in the drive '";
+inline constexpr const char* kErrFileNotOpen = "Error: File not open.";
+inline constexpr const char* kErrCannotRead = "Error: cannot read file.";
+inline constexpr const char* kErrCannotWrite = "Error: cannot write file";
+inline constexpr const char* kBufferFull = "Plexor Buffer is full!";
+inline constexpr const char* kChangeIndication =
+    "Change-Indication in TMCC Basic Information is active. The Data after that are ignored.";
+
+inline constexpr const char* kDummyPath = "<Dummy>";
+
+// "text : "path"".
+inline std::string WithPath(std::string_view text, std::string_view path) {
+    std::string s(text);
+    s += " : \"";
+    s += path;
+    s += '"';
+    return s;
+}
+
+}  // namespace plexor::msg
