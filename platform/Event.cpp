@@ -13,6 +13,7 @@ namespace platform {
 struct Event::Waiter {
     std::condition_variable cv;
     Event* fired = nullptr;  // the event that released this waiter (already consumed for auto-reset)
+    std::span<Event* const> events;  // everything it waits on
 };
 
 namespace {
@@ -29,14 +30,26 @@ std::map<std::string, std::weak_ptr<Event>>& Names() {
 
 }  // namespace
 
+// Removes a waiter from every event it waits on (lock held).
+static void Detach(Event::Waiter* w);
+
 struct EventAccess {
     static std::vector<Event::Waiter*>& Waiters(Event& e) { return e.m_waiters; }
-    static bool& Signalled(Event& e) { return e.m_signalled; }
+    // A released waiter leaves all its lists at once, so a second event set at the same moment is not
+    // handed to a waiter that has already been served.
     static void Release(Event& e, Event::Waiter* w) {
         w->fired = &e;
+        Detach(w);
         w->cv.notify_one();
     }
 };
+
+static void Detach(Event::Waiter* w) {
+    for (Event* e : w->events) {
+        auto& list = EventAccess::Waiters(*e);
+        list.erase(std::remove(list.begin(), list.end(), w), list.end());
+    }
+}
 
 Event::Event(std::string name, Reset reset, bool signalled)
     : m_name(std::move(name)), m_reset(reset), m_signalled(signalled) {}
@@ -74,20 +87,12 @@ std::shared_ptr<Event> Event::Open(const std::string& name) {
     return it == Names().end() ? nullptr : it->second.lock();
 }
 
-// Removes a released waiter from every event it waited on (lock held).
-static void Detach(std::span<Event* const> events, Event::Waiter* w) {
-    for (Event* e : events) {
-        auto& list = EventAccess::Waiters(*e);
-        list.erase(std::remove(list.begin(), list.end(), w), list.end());
-    }
-}
-
 void Event::Set() {
     std::lock_guard<std::mutex> g(Lock());
     if (m_reset == Reset::Manual) {
         m_signalled = true;
         while (!m_waiters.empty())
-            EventAccess::Release(*this, m_waiters.front()), m_waiters.erase(m_waiters.begin());
+            EventAccess::Release(*this, m_waiters.front());
         return;
     }
     if (m_waiters.empty()) {
@@ -95,9 +100,7 @@ void Event::Set() {
         return;
     }
     // Hand the signal straight to the first waiter; it consumes it, so the event stays clear.
-    Waiter* w = m_waiters.front();
-    m_waiters.erase(m_waiters.begin());
-    EventAccess::Release(*this, w);
+    EventAccess::Release(*this, m_waiters.front());
 }
 
 void Event::ResetEvent() {
@@ -109,11 +112,9 @@ void Event::Pulse() {
     std::lock_guard<std::mutex> g(Lock());
     if (m_reset == Reset::Manual) {
         while (!m_waiters.empty())
-            EventAccess::Release(*this, m_waiters.front()), m_waiters.erase(m_waiters.begin());
+            EventAccess::Release(*this, m_waiters.front());
     } else if (!m_waiters.empty()) {
-        Waiter* w = m_waiters.front();
-        m_waiters.erase(m_waiters.begin());
-        EventAccess::Release(*this, w);
+        EventAccess::Release(*this, m_waiters.front());
     }
     m_signalled = false;
 }
@@ -148,6 +149,7 @@ int Event::WaitAny(std::span<Event* const> events, int timeoutMs) {
         return kWaitTimeout;
 
     Waiter w;
+    w.events = events;
     for (Event* e : events)
         if (std::find(e->m_waiters.begin(), e->m_waiters.end(), &w) == e->m_waiters.end())
             e->m_waiters.push_back(&w);
@@ -158,9 +160,10 @@ int Event::WaitAny(std::span<Event* const> events, int timeoutMs) {
     } else {
         w.cv.wait_for(g, std::chrono::milliseconds(timeoutMs), released);
     }
-    Detach(events, &w);
-    if (!w.fired)
+    if (!w.fired) {
+        Detach(&w);
         return kWaitTimeout;
+    }
     for (std::size_t i = 0; i < events.size(); ++i)
         if (events[i] == w.fired)
             return static_cast<int>(i);
