@@ -1,0 +1,56 @@
+// The small system helpers: uptime, disk space, thread priorities, trace.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/DiskSpace.h"
+#include "platform/ThreadPriority.h"
+#include "platform/Trace.h"
+#include "platform/Uptime.h"
+
+TEST(Uptime, TheOffsetShiftsTheClockAndNeverMakesItNegative) {
+    const uint64_t base = platform::UptimeMilliseconds();
+    platform::SetUptimeOffsetMilliseconds(3'600'000);
+    EXPECT_GE(platform::UptimeMilliseconds(), base + 3'600'000);
+    platform::SetUptimeOffsetMilliseconds(-static_cast<int64_t>(base) - 1'000'000'000);
+    EXPECT_EQ(platform::UptimeMilliseconds(), 0u);
+    EXPECT_EQ(platform::UptimeSeconds(), 0u);
+    platform::SetUptimeOffsetMilliseconds(0);
+    EXPECT_GE(platform::UptimeMilliseconds(), base);
+}
+
+TEST(DiskSpace, ReportsAFileSystemAndFailsOnAMissingPath) {
+    uint64_t freeBytes = 0, total = 0;
+    ASSERT_EQ(platform::GetDiskSpace("/tmp", freeBytes, total), 0);
+    EXPECT_GT(total, 0u);
+    EXPECT_LE(freeBytes, total);
+    EXPECT_EQ(platform::GetDiskSpace("/no/such/folder", freeBytes, total), -ENOENT);
+}
+
+TEST(ThreadPriority, RaisingIsBestEffortAndLoweringTakesEffect) {
+    std::thread([] {
+        EXPECT_EQ(platform::SetCurrentThreadPriority(platform::ThreadPriority::TimeCritical), 0);
+        EXPECT_EQ(platform::CurrentThreadPriority(), platform::ThreadPriority::TimeCritical);
+        EXPECT_EQ(platform::SetCurrentThreadPriority(platform::ThreadPriority::Idle), 0);
+        EXPECT_TRUE(platform::AppliedByTheSystem());  // lowering is always allowed
+    }).join();
+    EXPECT_EQ(platform::CurrentThreadPriority(), platform::ThreadPriority::Normal);  // per thread
+}
+
+TEST(Trace, ASinkReceivesFormattedLinesOnlyWhileEnabled) {
+    std::vector<std::string> lines;
+    platform::SetTraceSink([&](std::string_view l) { lines.emplace_back(l); });
+    platform::Trace("open %s: %d\n", "card", -3);
+    platform::EnableTrace(false);
+    platform::Trace("dropped");
+    platform::EnableTrace(true);
+    platform::Trace("%s", std::string(5000, 'x').c_str());
+    platform::SetTraceSink({});
+    platform::EnableTrace(false);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0], "open card: -3");
+    EXPECT_EQ(lines[1].size(), 5000u);
+}
