@@ -1,0 +1,153 @@
+#pragma once
+// Fixtures for the multiplexer tests: a scripted user-interface face, a temporary folder, and small
+// synthetic TS files whose packets carry their own index so they can be traced through a multiplex.
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <unistd.h>
+
+#include "plexor/core/CTsElement.h"
+#include "plexor/core/IPlexorUi.h"
+
+namespace plexor::test {
+
+class ScriptedUi : public IPlexorUi {
+public:
+    void ShowMessage(BoxKind kind, const std::string& text) override {
+        std::lock_guard lock(m_mutex);
+        boxes.emplace_back(kind, text);
+    }
+    bool AskOkCancel(const std::string& text) override {
+        std::lock_guard lock(m_mutex);
+        questions.push_back(text);
+        return answer;
+    }
+    bool AskSavePath(const SaveDialogSpec& spec, std::string& path) override {
+        lastFilter = spec.filter;
+        if (!saveOk) return false;
+        path = savePath;
+        return true;
+    }
+    void PostRunMessage(int wParam, long lParam) override {
+        {
+            std::lock_guard lock(m_mutex);
+            runMessages.emplace_back(wParam, lParam);
+        }
+        if (onRun) onRun(wParam, lParam);
+    }
+    std::vector<std::string> Texts() const {
+        std::vector<std::string> t;
+        for (const auto& b : boxes) t.push_back(b.second);
+        return t;
+    }
+
+    std::vector<std::pair<BoxKind, std::string>> boxes;
+    std::vector<std::string> questions;
+    bool answer = true;
+    std::string savePath;
+    bool saveOk = true;
+    std::string lastFilter;
+    std::vector<std::pair<int, long>> runMessages;
+    std::function<void(int, long)> onRun;
+
+private:
+    std::mutex m_mutex;
+};
+
+class TempDir {
+public:
+    TempDir() {
+        std::string tmpl = (std::filesystem::temp_directory_path() / "plexor-test-XXXXXX").string();
+        path = mkdtemp(tmpl.data());
+    }
+    ~TempDir() {
+        std::error_code ec;
+        std::filesystem::remove_all(path, ec);
+    }
+    std::string File(const std::string& name) const { return (std::filesystem::path(path) / name).string(); }
+    std::string path;
+};
+
+inline constexpr int kIndexAt = 12;  // every test packet carries its index in bytes 12..15
+
+// A TS packet of `size` bytes on `pid` with its index; with a PCR it has an adaptation field.
+inline std::vector<uint8_t> MakePacket(uint16_t pid, uint32_t index, int size = 188,
+                                       std::optional<uint64_t> pcr = std::nullopt) {
+    std::vector<uint8_t> p(size, 0xA5);
+    p[0] = 0x47;
+    p[1] = static_cast<uint8_t>((pid >> 8) & 0x1F);
+    p[2] = static_cast<uint8_t>(pid);
+    p[3] = static_cast<uint8_t>(0x10 | (index & 0x0F));
+    if (pcr) {
+        p[3] |= 0x20;
+        p[4] = 7;
+        p[5] = 0x10;
+        const uint64_t base = *pcr / 300, ext = *pcr % 300;
+        p[6] = uint8_t(base >> 25);
+        p[7] = uint8_t(base >> 17);
+        p[8] = uint8_t(base >> 9);
+        p[9] = uint8_t(base >> 1);
+        p[10] = uint8_t(((base & 1) << 7) | 0x7E | ((ext >> 8) & 1));
+        p[11] = uint8_t(ext);
+    }
+    for (int i = 0; i < 4; ++i) p[kIndexAt + i] = uint8_t(index >> (24 - 8 * i));
+    return p;
+}
+
+inline uint32_t IndexOf(const uint8_t* p) {
+    return (uint32_t(p[kIndexAt]) << 24) | (uint32_t(p[kIndexAt + 1]) << 16) | (uint32_t(p[kIndexAt + 2]) << 8) |
+           p[kIndexAt + 3];
+}
+inline uint16_t PidOf(const uint8_t* p) { return uint16_t(((p[1] & 0x1F) << 8) | p[2]); }
+inline bool IsNull(const uint8_t* p) { return PidOf(p) == 0x1FFF; }
+inline uint64_t PcrOf(const uint8_t* p) {
+    const uint64_t base = (uint64_t(p[6]) << 25) | (uint64_t(p[7]) << 17) | (uint64_t(p[8]) << 9) |
+                          (uint64_t(p[9]) << 1) | (p[10] >> 7);
+    return base * 300 + ((uint64_t(p[10] & 1) << 8) | p[11]);
+}
+
+inline void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
+    std::ofstream f(path, std::ios::binary);
+    f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+inline std::vector<uint8_t> ReadFile(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(f), {});
+}
+
+// A file of `count` packets on `pid`, indices from 0.
+inline std::vector<uint8_t> PlainStream(uint32_t count, uint16_t pid = 0x100, int size = 188) {
+    std::vector<uint8_t> all;
+    for (uint32_t i = 0; i < count; ++i) {
+        auto p = MakePacket(pid, i, size);
+        all.insert(all.end(), p.begin(), p.end());
+    }
+    return all;
+}
+
+// A plain TS on one layer, at the given rate, its duration derived from the file.
+inline CTsElement PlainTs(const std::string& path, uint64_t fileSize, int32_t mode, uint32_t slots, uint32_t num,
+                          uint32_t den, uint16_t packetSize = 188, uint16_t tsId = 0x4010) {
+    CTsElement ts;
+    ts.m_path = path;
+    ts.m_fileSize = fileSize;
+    ts.m_packetSize = packetSize;
+    ts.m_tsId = tsId;
+    ts.m_layer[0] = CTsLayer{mode, slots};
+    ts.m_layer[1] = CTsLayer{kModeUnused, 0};
+    ts.m_contractSlots = static_cast<uint16_t>(slots);
+    ts.m_rateNum = num;
+    ts.m_rateDen = den;
+    ts.UpdateDuration();
+    return ts;
+}
+
+}  // namespace plexor::test
