@@ -1,0 +1,141 @@
+#pragma once
+// The simulated main I/O board: its registers (address space 0), the PCI bridge's DMA registers (address
+// space 1), the 8 MiB play and record FIFOs, the interrupt line, the rate tick, and the stream ports its
+// play output leaves by and its record input arrives from.
+//
+// Board time moves only through Advance(): in virtual time the caller advances it (a test of minutes of
+// playout takes milliseconds, and byte counts are exact); in real time a board thread advances it by the
+// elapsed wall-clock time about every millisecond. In virtual time, a rate tick whose interrupt is
+// enabled waits (in real time, bounded) until the driver's handler has acknowledged it, so that every
+// tick is seen by the handler as it would be on the instrument.
+
+#include <atomic>
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+#include "hwsim/ByteFifo.h"
+#include "hwsim/ClockModel.h"
+#include "hwsim/StreamPort.h"
+
+namespace hwsim {
+
+class MainBoard {
+public:
+    static constexpr std::size_t kFifoSize = 8u << 20;
+    static constexpr uint64_t kTickNs = 100'000'000;  // the rate tick: a tenth of a second
+
+    // Resolves a bus address of locked host memory (nullptr when the range is not locked).
+    using HostMemory = std::function<uint8_t*(uint64_t busAddress, std::size_t size)>;
+
+    // identity: the value of offset 68 (bits 0-2 hardware version, bits 16-23 code version).
+    MainBoard(std::shared_ptr<ClockModel> clock, uint32_t identity);
+    ~MainBoard();
+    MainBoard(const MainBoard&) = delete;
+    MainBoard& operator=(const MainBoard&) = delete;
+
+    void SetHostMemory(HostMemory memory);
+
+    uint32_t Read32(int space, uint32_t offset);
+    void Write32(int space, uint32_t offset, uint32_t value);
+
+    // Ports (a board starts with "null" for both).
+    void SetPlayPort(std::unique_ptr<StreamPort> port);
+    void SetRecordPort(std::unique_ptr<StreamPort> port);
+    // The rate at which record input arrives, bit/s, for sources that do not pace themselves (file,
+    // pipe); 0 takes whatever has arrived, as far as the FIFO has room.
+    void SetInputRate(uint64_t bitsPerSecond);
+    // The play FIFO drains as fast as it is filled (throughput measurements).
+    void SetUnthrottled(bool on);
+
+    // Outside conditions.
+    void SetClockAlarms(uint32_t bits);  // bits 6 and 7 of the status: the clock is not locked
+    void TriggerExternal();               // an edge on the external trigger input
+    void SetBusHang(bool on);             // register accesses block until released (a hung board)
+
+    // Board time.
+    void Advance(uint64_t ns);
+    uint64_t Now() const;
+    void StartRealTime();  // a thread advances board time with the wall clock
+    void StopRealTime();
+
+    // The interrupt line: asserted while a status bit is set whose source is enabled.
+    // Waits up to timeoutMs for it (or for `stop`); true when asserted.
+    bool WaitInterrupt(const std::atomic<bool>& stop, int timeoutMs);
+    void SetInterruptAttached(bool attached);
+    void WakeInterruptWaiters();
+
+    struct Stats {
+        uint64_t playedBytes = 0;        // left by the play port
+        uint64_t recordedBytes = 0;      // taken in from the record port
+        uint64_t playUnderruns = 0;      // times the running play FIFO ran dry
+        uint64_t recordOverflows = 0;    // times the record FIFO was full
+        uint64_t playOverflowBytes = 0;  // DMA bytes that did not fit the play FIFO
+        uint64_t dmaErrors = 0;          // transfers to or from memory that was not locked
+        uint64_t dmaBlocks = 0;          // transfers done, both directions
+        std::size_t playLevel = 0;
+        std::size_t recordLevel = 0;
+        uint32_t fifoControl = 0;
+        uint32_t mode = 0;
+        uint32_t interruptEnable = 0;
+    };
+    Stats GetStats() const;
+
+private:
+    void Flow(uint64_t ns);  // moves stream data for `ns` of board time (lock held)
+    void DrainPlay(std::size_t bytes);
+    void PlayDma(uint32_t control);
+    void RecordDma(uint32_t control);
+    bool LineAsserted() const { return (m_status & m_intEnable & 0xF) != 0; }
+    uint32_t LevelRegister(const ByteFifo& fifo, bool ready) const;
+    void WaitWhileHung();
+    void RealTimeLoop();
+
+    std::shared_ptr<ClockModel> m_clock;
+    uint32_t m_identity;
+    HostMemory m_hostMemory;
+
+    mutable std::mutex m_lock;
+    std::condition_variable m_irqCv;
+    uint32_t m_regs[32] = {};  // plain stored values of space 0
+    uint32_t m_intEnable = 0;
+    uint32_t m_status = 0;  // latched bits 0..3
+    uint32_t m_alarms = 0;
+    uint32_t m_direction = 0;
+    uint32_t m_fifoControl = 0;
+    uint32_t m_mode = 0;
+    uint32_t m_timeCounter = 0;
+    uint32_t m_byteCounter = 0;  // 24 bits, binary
+    bool m_ready = false;
+    bool m_playStarved = false;
+    bool m_recordFull = false;
+    bool m_unthrottled = false;
+    bool m_interruptAttached = false;
+    ByteFifo m_playFifo{kFifoSize};
+    ByteFifo m_recordFifo{kFifoSize};
+    unsigned __int128 m_playCredit = 0;   // bit-nanoseconds not yet turned into whole bytes
+    unsigned __int128 m_inputCredit = 0;
+    uint64_t m_inputRate = 0;
+    std::unique_ptr<StreamPort> m_playPort;
+    std::unique_ptr<StreamPort> m_recordPort;
+
+    uint32_t m_bridgeConfig = 0x02b00007;
+    uint32_t m_bridgeRecordAddr = 0, m_bridgeRecordCtrl = 2, m_bridgePlayAddr = 0, m_bridgePlayCtrl = 2;
+
+    uint64_t m_now = 0;
+    uint64_t m_nextTick = kTickNs;
+    Stats m_stats;
+
+    std::mutex m_hangLock;
+    std::condition_variable m_hangCv;
+    bool m_hung = false;
+
+    std::atomic<bool> m_realTimeStop{false};
+    std::thread m_realTime;
+};
+
+}  // namespace hwsim

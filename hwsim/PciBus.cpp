@@ -1,0 +1,252 @@
+#include "hwsim/PciBus.h"
+
+namespace hwsim {
+
+namespace {
+constexpr uint32_t kOptionDeviceBase = 0x5555;  // option type n has device 0x5555 + n
+}
+
+struct PciBus::Slot {
+    BusFunction id;
+    int mainIndex = -1;  // -1: not a main board
+    bool option = false;
+};
+
+struct PciBus::Attachment {
+    const Slot* slot = nullptr;
+};
+
+struct PciBus::Interrupt {
+    std::atomic<bool> stop{false};
+    std::thread thread;
+    MainBoard* board = nullptr;
+};
+
+PciBus::PciBus(BusConfig config) : m_config(std::move(config)) {
+    if (!m_config.clock)
+        m_config.clock = std::make_shared<SynthClockModel>();
+    // Something that is not ours sits on the bus too, as on any PC.
+    m_slots.push_back({{0x8086, 0x7190, 0, 0, 0}, -1, false});
+    int mains = std::max(0, std::min(m_config.mainBoards, 2));
+    for (int i = 0; i < mains; ++i) {
+        // Each board has its own synthesisers; the first one uses the configured model.
+        auto clock = i == 0 ? m_config.clock : std::make_shared<SynthClockModel>();
+        m_mains.push_back(std::make_unique<MainBoard>(clock, m_config.mainIdentity));
+        m_mains.back()->SetHostMemory([this](uint64_t a, std::size_t n) { return HostMemory(a, n); });
+        m_slots.push_back({{kVendorId, kMainDeviceId, 1, static_cast<uint32_t>(10 + i), 0}, i, false});
+    }
+    if (m_config.optionBoard >= 1 && m_config.optionBoard <= 7) {
+        m_option = std::make_unique<OptionBoard>(m_config.optionBoard, m_config.optionHardwareVersion,
+                                                 m_config.optionCodeVersion);
+        m_slots.push_back(
+            {{kVendorId, kOptionDeviceBase + static_cast<uint32_t>(m_config.optionBoard), 1, 12, 0}, -1, true});
+    }
+    if (m_config.time == TimeMode::Real)
+        for (auto& m : m_mains)
+            m->StartRealTime();
+}
+
+PciBus::~PciBus() {
+    std::vector<uintptr_t> handles;
+    {
+        std::lock_guard<std::mutex> g(m_lock);
+        for (auto& [h, irq] : m_interrupts)
+            handles.push_back(h);
+    }
+    for (uintptr_t h : handles)
+        DisableInterrupt(h);
+    for (auto& m : m_mains)
+        m->StopRealTime();
+}
+
+BusStatus PciBus::DriverVersion(uint32_t& version) const {
+    if (m_config.fault == DriverFault::DeviceMissing)
+        return BusStatus::DeviceMissing;
+    version = m_config.fault == DriverFault::OldVersion ? 600 : m_config.driverVersion;
+    return BusStatus::Ok;
+}
+
+BusStatus PciBus::Scan(std::vector<BusFunction>& functions) const {
+    functions.clear();
+    if (m_config.fault == DriverFault::DeviceMissing)
+        return BusStatus::DeviceMissing;
+    if (m_config.fault == DriverFault::ScanFails)
+        return BusStatus::Failed;
+    for (const Slot& s : m_slots)
+        functions.push_back(s.id);
+    return BusStatus::Ok;
+}
+
+const PciBus::Slot* PciBus::Find(uint32_t bus, uint32_t slot, uint32_t function) const {
+    for (const Slot& s : m_slots)
+        if (s.id.bus == bus && s.id.slot == slot && s.id.function == function)
+            return &s;
+    return nullptr;
+}
+
+BusStatus PciBus::Resources(uint32_t bus, uint32_t slot, uint32_t function, std::vector<BusSpace>& spaces,
+                            bool& interrupt) const {
+    spaces.clear();
+    interrupt = false;
+    const Slot* s = Find(bus, slot, function);
+    if (!s)
+        return BusStatus::BadHandle;
+    if (m_config.fault == DriverFault::CardInfoFails)
+        return BusStatus::Failed;
+    if (s->id.vendor != kVendorId || (m_config.fault == DriverFault::MissingResources && s->mainIndex >= 0))
+        return BusStatus::Ok;
+    uint64_t base = 0xF0000000u + (static_cast<uint64_t>(slot) << 16);
+    spaces.push_back({true, base, 128});
+    if (s->mainIndex >= 0) {
+        spaces.push_back({false, 0xD000u + (static_cast<uint64_t>(slot) << 8), 128});  // the bridge, I/O
+        interrupt = true;
+    }
+    return BusStatus::Ok;
+}
+
+BusStatus PciBus::Attach(uint32_t bus, uint32_t slot, uint32_t function, uintptr_t& handle) {
+    handle = 0;
+    const Slot* s = Find(bus, slot, function);
+    if (!s || s->id.vendor != kVendorId)
+        return BusStatus::BadHandle;
+    if (m_config.fault == DriverFault::LockFails && s->mainIndex >= 0)
+        return BusStatus::Refused;
+    std::lock_guard<std::mutex> g(m_lock);
+    handle = m_nextHandle++;
+    m_attached[handle] = {s};
+    return BusStatus::Ok;
+}
+
+void PciBus::Detach(uintptr_t handle) {
+    DisableInterrupt(handle);
+    std::lock_guard<std::mutex> g(m_lock);
+    m_attached.erase(handle);
+}
+
+uint32_t PciBus::Read32(uintptr_t handle, int space, uint32_t offset) {
+    const Slot* s = nullptr;
+    {
+        std::lock_guard<std::mutex> g(m_lock);
+        auto it = m_attached.find(handle);
+        if (it == m_attached.end())
+            return 0xFFFFFFFFu;
+        s = it->second.slot;
+    }
+    if (s->mainIndex >= 0)
+        return m_mains[static_cast<std::size_t>(s->mainIndex)]->Read32(space, offset);
+    if (s->option && m_option)
+        return m_option->Read32(space, offset);
+    return 0xFFFFFFFFu;
+}
+
+void PciBus::Write32(uintptr_t handle, int space, uint32_t offset, uint32_t value) {
+    const Slot* s = nullptr;
+    {
+        std::lock_guard<std::mutex> g(m_lock);
+        auto it = m_attached.find(handle);
+        if (it == m_attached.end())
+            return;
+        s = it->second.slot;
+    }
+    if (s->mainIndex >= 0)
+        m_mains[static_cast<std::size_t>(s->mainIndex)]->Write32(space, offset, value);
+    else if (s->option && m_option)
+        m_option->Write32(space, offset, value);
+}
+
+BusStatus PciBus::EnableInterrupt(uintptr_t handle, int ackSpace, uint32_t ackOffset,
+                                  std::function<void()> handler) {
+    MainBoard* board = nullptr;
+    {
+        std::lock_guard<std::mutex> g(m_lock);
+        auto it = m_attached.find(handle);
+        if (it == m_attached.end() || it->second.slot->mainIndex < 0)
+            return BusStatus::BadHandle;
+        if (m_config.fault == DriverFault::InterruptRefused)
+            return BusStatus::Refused;
+        if (m_interrupts.count(handle))
+            return BusStatus::Failed;
+        board = m_mains[static_cast<std::size_t>(it->second.slot->mainIndex)].get();
+    }
+    auto irq = std::make_unique<Interrupt>();
+    irq->board = board;
+    Interrupt* raw = irq.get();
+    board->SetInterruptAttached(true);
+    raw->thread = std::thread([raw, board, ackSpace, ackOffset, handler = std::move(handler)] {
+        while (!raw->stop) {
+            if (!board->WaitInterrupt(raw->stop, 100))
+                continue;
+            // The kernel's part: read the status and write it back before the handler runs.
+            uint32_t status = board->Read32(ackSpace, ackOffset);
+            board->Write32(ackSpace, ackOffset, status);
+            handler();
+        }
+    });
+    std::lock_guard<std::mutex> g(m_lock);
+    m_interrupts[handle] = std::move(irq);
+    return BusStatus::Ok;
+}
+
+void PciBus::DisableInterrupt(uintptr_t handle) {
+    std::unique_ptr<Interrupt> irq;
+    {
+        std::lock_guard<std::mutex> g(m_lock);
+        auto it = m_interrupts.find(handle);
+        if (it == m_interrupts.end())
+            return;
+        irq = std::move(it->second);
+        m_interrupts.erase(it);
+    }
+    irq->stop = true;
+    irq->board->SetInterruptAttached(false);
+    irq->board->WakeInterruptWaiters();
+    irq->thread.join();
+}
+
+BusStatus PciBus::LockDma(void* buffer, std::size_t size, uint64_t& busAddress) {
+    if (m_config.fault == DriverFault::DmaLockFails)
+        return BusStatus::Refused;
+    if (!buffer || size == 0)
+        return BusStatus::Failed;
+    std::lock_guard<std::mutex> g(m_lock);
+    busAddress = m_nextBusAddress;
+    m_nextBusAddress += (size + 0xFFFF) & ~static_cast<uint64_t>(0xFFFF);
+    m_dma[busAddress] = {static_cast<uint8_t*>(buffer), size};
+    return BusStatus::Ok;
+}
+
+void PciBus::UnlockDma(uint64_t busAddress) {
+    std::lock_guard<std::mutex> g(m_lock);
+    m_dma.erase(busAddress);
+}
+
+std::size_t PciBus::LockedDmaBuffers() const {
+    std::lock_guard<std::mutex> g(m_lock);
+    return m_dma.size();
+}
+
+uint8_t* PciBus::HostMemory(uint64_t busAddress, std::size_t size) {
+    std::lock_guard<std::mutex> g(m_lock);
+    auto it = m_dma.upper_bound(busAddress);
+    if (it == m_dma.begin())
+        return nullptr;
+    --it;
+    uint64_t offset = busAddress - it->first;
+    if (offset + size > it->second.second)
+        return nullptr;
+    return it->second.first + offset;
+}
+
+MainBoard* PciBus::Main(int index) {
+    return index >= 0 && static_cast<std::size_t>(index) < m_mains.size() ? m_mains[static_cast<std::size_t>(index)].get()
+                                                                           : nullptr;
+}
+
+OptionBoard* PciBus::Option() { return m_option.get(); }
+
+void PciBus::Advance(uint64_t ns) {
+    for (auto& m : m_mains)
+        m->Advance(ns);
+}
+
+}  // namespace hwsim
