@@ -1,0 +1,65 @@
+#pragma once
+// Programs the main board's clock path: the reference synthesiser and clock-control value for a clock
+// source, then the rate synthesiser, output divider and range fields for a play ratio. It keeps the
+// shadows of the clock-control register (offset 8) and the synthesiser bus (offset 12) because the board
+// cannot be read back for them. Nothing is written when the arithmetic finds no settings, so a refused
+// clock leaves the board and this object as they were.
+
+#include <cstdint>
+
+#include "orbitrax/engine/ClockBus.h"
+#include "orbitrax/engine/RateClockPlan.h"
+#include "orbitrax/engine/RateRatio.h"
+
+namespace orbitrax {
+
+// Clock sources as the settings number them.
+enum ClockSourceCode : int {
+    kClockInternal = 0,
+    kClockExt10MHz = 1,
+    kClockExt27MHz = 2,
+    kClockExtParallel = 3,
+    kClockExtSerial = 4,
+    kClockExtIfft = 5,
+};
+
+class CClockProgrammer {
+public:
+    static constexpr int kReferenceSettleMs = 600;
+    static constexpr int kRateSettleMs = 200;
+
+    explicit CClockProgrammer(CClockBus& bus) : m_bus(bus) {}
+
+    // Sets the clock source. For the external parallel and serial clocks the reference synthesiser follows
+    // the byte clock of the play rate (playRate / 8); other sources ignore playRate. In SMPTE 310M port
+    // mode the clock-control value leaves the rate undoubled. Errors: kClockBadSource,
+    // kClockByteClockTooSlow, kClockNoSynthesis, kClockBusError.
+    int ProgramReferenceClock(int clockSource, const RateRatio& playRate, bool smpte310m);
+
+    // Programs 27 x n / m Mbit/s (doubled in the synthesiser unless doubling is off) and reports the ratio
+    // the settings really make. While an external parallel or serial clock drives the board the rate
+    // synthesiser is not in the path: nothing is written and the asked ratio, reduced, is reported.
+    int ProgramRateClock(uint32_t n, uint32_t m, bool doubling, RateRatio& made);
+
+    int ClockSource() const { return m_clockSource; }
+    uint32_t ClockControlShadow() const { return m_clockControl; }
+    bool ExternalReference() const;
+    bool ExternalClock() const;
+
+    // The synthesiser code of a clock source (0, 2 to 6); -1 for an unknown source.
+    static int SynthCode(int clockSource);
+    // Clock-control value written for a clock source; 0 for an unknown source.
+    static uint32_t ClockControlValue(int clockSource, bool smpte310m);
+
+private:
+    int SendWords(const SynthWords& words, uint32_t modeBits, uint32_t latchBit);
+    int SendBits(uint32_t word, int bits);
+    int WriteBus(uint32_t value);
+
+    CClockBus& m_bus;
+    int m_clockSource = kClockInternal;
+    uint32_t m_clockControl = 0;
+    uint32_t m_busShadow = 0;
+};
+
+}  // namespace orbitrax
