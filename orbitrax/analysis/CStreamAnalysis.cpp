@@ -52,7 +52,6 @@ int CStreamAnalysis::AnalyzeFile(const std::string& path, int64_t fileLength, ui
     }
     s.packetCount = uint32_t(std::min<uint64_t>(count, std::numeric_limits<uint32_t>::max()));
     uint32_t rateNum = 0, rateDen = 0;
-    bool tables = false;
     int r = 0;
 
     m_tables.EndAnalysis();
@@ -66,7 +65,6 @@ int CStreamAnalysis::AnalyzeFile(const std::string& path, int64_t fileLength, ui
             m_tables.EndAnalysis();
             return r;
         }
-        tables = true;
     }
     if (partial) {
         s.format = kFormatPartialTs;

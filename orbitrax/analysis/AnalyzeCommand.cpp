@@ -1,0 +1,151 @@
+#include "orbitrax/analysis/AnalyzeCommand.h"
+
+#include <sys/stat.h>
+
+#include <cstdio>
+
+#include "orbitrax/analysis/CStreamAnalysis.h"
+#include "orbitrax/analysis/StreamDescription.h"
+#include "orbitrax/analysis/TypeNames.h"
+
+namespace orbitrax::analysis {
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: orbitrax --analyze FILE [--standard MPEG2|DVB|ARIB|ATSC] [--numeric dec|hex|oct] [--json]\n";
+
+struct Options {
+    std::string path;
+    uint16_t standard = kFormatArib;
+    int numeric = kNumericHex;
+    bool json = false;
+};
+
+// Result texts of the instrument for the codes the analysis can give.
+const char* ResultText(int code) {
+    switch (code) {
+        case kErrOpen: return "File not Open.";
+        case kErrRead: return "File read error";
+        case kErrNoPacketSize: return "File pointer seek error.";
+        default: return "File not open";
+    }
+}
+
+bool ParseArgs(const std::vector<std::string>& args, Options& o, std::string& problem) {
+    size_t i = 0;
+    if (i < args.size() && args[i] == "--analyze") ++i;
+    for (; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        const bool hasValue = i + 1 < args.size();
+        if (a == "--json") {
+            o.json = true;
+        } else if (a == "--standard" && hasValue) {
+            const std::string& v = args[++i];
+            bool known = false;
+            for (uint16_t s = kFormatMpeg2; s <= kFormatAtsc; ++s) {
+                if (v == FormatName(s)) o.standard = s, known = true;
+            }
+            if (!known) return problem = "unknown standard: " + v, false;
+        } else if (a == "--numeric" && hasValue) {
+            const std::string& v = args[++i];
+            if (v == "dec") o.numeric = kNumericDecimal;
+            else if (v == "hex") o.numeric = kNumericHex;
+            else if (v == "oct") o.numeric = kNumericOctal;
+            else return problem = "unknown number format: " + v, false;
+        } else if (!a.empty() && a[0] == '-') {
+            return problem = "unknown option: " + a, false;
+        } else if (o.path.empty()) {
+            o.path = a;
+        } else {
+            return problem = "more than one file: " + a, false;
+        }
+    }
+    if (o.path.empty()) return problem = "no file given", false;
+    return true;
+}
+
+std::string JsonString(const std::string& s) {
+    std::string out = "\"";
+    for (unsigned char c : s) {
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += char(c);
+        } else if (c < 0x20) {
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "\\u%04x", c);
+            out += buf;
+        } else {
+            out += char(c);
+        }
+    }
+    return out + "\"";
+}
+
+std::string RateText(double rate) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.6f", rate);
+    return buf;
+}
+
+void PrintText(const CStreamAnalysis& a, const StreamDescription& d, std::ostream& out) {
+    const AnalysisSummary& s = a.Summary();
+    out << "Format: " << FormatName(s.format) << "\n"
+        << "Packet size: " << s.packetSize << "\n"
+        << "Start offset: " << s.startOffset << "\n"
+        << "Rate: " << (s.rate < 0 ? std::string("-1") : RateText(s.rate) + " Mbit/s") << "\n"
+        << "Packets: " << s.packetCount << "\n\n"
+        << RenderDescription(d);
+}
+
+void PrintJson(const CStreamAnalysis& a, const StreamDescription& d, int numeric, std::ostream& out) {
+    const AnalysisSummary& s = a.Summary();
+    out << "{\n  \"summary\": {\"format\": " << JsonString(FormatName(s.format)) << ", \"packetSize\": "
+        << s.packetSize << ", \"startOffset\": " << s.startOffset << ", \"rate\": " << RateText(s.rate)
+        << ", \"packetCount\": " << s.packetCount << "},\n  \"root\": " << JsonString(d.rootText)
+        << ",\n  \"entries\": [";
+    const auto& entries = a.Tables().Entries();
+    const bool pcrPlain = s.format == kFormatPartialTs;
+    for (size_t i = 1; i < entries.size(); ++i) {
+        const StreamEntry& e = entries[i];
+        out << (i > 1 ? "," : "") << "\n    {\"index\": " << i << ", \"typeName\": " << JsonString(TypeName(e.type))
+            << ", \"type\": " << e.type << ", \"pid\": " << e.pid << ", \"tableId\": " << unsigned(e.tableId)
+            << ", \"programNumber\": " << e.id << ", \"version\": " << unsigned(e.version)
+            << ", \"packets\": " << e.packets << ", \"sections\": " << e.sections
+            << ", \"scrambling\": " << e.scrambling << ", \"parent\": " << e.parent
+            << ", \"icon\": " << EntryIcon(e, pcrPlain)
+            << ", \"label\": " << JsonString(EntryLabel(e, a.Tables(), numeric)) << "}";
+    }
+    out << (entries.size() > 1 ? "\n  ]\n}\n" : "]\n}\n");
+}
+
+}  // namespace
+
+int RunAnalyzeCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    Options o;
+    std::string problem;
+    if (!ParseArgs(args, o, problem)) {
+        err << problem << "\n" << kUsage;
+        return 2;
+    }
+    struct stat st {};
+    if (::stat(o.path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+        err << ResultText(kErrOpen) << " : \"" << o.path << "\"\n";
+        return 1;
+    }
+    CStreamAnalysis analysis;
+    const int r = analysis.AnalyzeFile(o.path, int64_t(st.st_size), o.standard);
+    if (r < 0) {
+        err << ResultText(r) << " : \"" << o.path << "\"\n";
+        return 1;
+    }
+    DescribeOptions d;
+    d.numeric = o.numeric;
+    const StreamDescription description = DescribeStream(analysis, o.path, int64_t(st.st_size), d);
+    if (o.json) PrintJson(analysis, description, o.numeric, out);
+    else PrintText(analysis, description, out);
+    analysis.EndAnalysis();
+    return 0;
+}
+
+}  // namespace orbitrax::analysis
