@@ -9,35 +9,35 @@
 // A face for tests: records everything the core shows, answers questions from a script (then with
 // their defaults once the script is used up).
 class ScriptedUserInterface : public UserInterface {
- public:
-  enum class EventKind { Message, Question, Beep, StatusPane, Lamp, WaitCursor };
-  struct Event {
-    EventKind what;
-    MessageKind kind = MessageKind::Information;  // Message, Question
-    std::string text;                             // Message, Question
-    Buttons buttons = Buttons::Ok;                // Question
-    Answer answer = Answer::Ok;                   // Question: the answer given
-    int value = 0;  // Beep: BeepKind, StatusPane: pane, Lamp: lamp*16+state, WaitCursor: on
-  };
+public:
+    enum class EventKind { Message, Question, Beep, StatusPane, Lamp, WaitCursor };
+    struct Event {
+        EventKind what;
+        MessageKind kind = MessageKind::Information;  // Message, Question
+        std::string text;                             // Message, Question
+        Buttons buttons = Buttons::Ok;                // Question
+        Answer answer = Answer::Ok;                   // Question: the answer given
+        int value = 0;  // Beep: BeepKind, StatusPane: pane, Lamp: lamp*16+state, WaitCursor: on
+    };
 
-  void ShowMessage(MessageKind kind, std::string_view text) override;
-  Answer Ask(MessageKind kind, std::string_view text, Buttons buttons, Answer defaultAnswer) override;
-  void Beep(BeepKind kind) override;
-  void RefreshStatusPane(int pane) override;
-  void SetLamp(Lamp lamp, LampState state) override;
-  void SetWaitCursor(bool on) override;
+    void ShowMessage(MessageKind kind, std::string_view text) override;
+    Answer Ask(MessageKind kind, std::string_view text, Buttons buttons, Answer defaultAnswer) override;
+    void Beep(BeepKind kind) override;
+    void RefreshStatusPane(int pane) override;
+    void SetLamp(Lamp lamp, LampState state) override;
+    void SetWaitCursor(bool on) override;
 
-  void QueueAnswer(Answer a) { m_answers.push_back(a); }
-  const std::vector<Event>& Events() const { return m_events; }
-  void Clear() { m_events.clear(); }
+    void QueueAnswer(Answer a) { m_answers.push_back(a); }
+    const std::vector<Event>& Events() const { return m_events; }
+    void Clear() { m_events.clear(); }
 
-  // Convenience views of the record.
-  std::vector<std::string> Messages() const;
-  std::vector<std::string> Questions() const;
-  std::vector<int> RefreshedPanes() const;
-  int ErrorBeeps() const;
+    // Convenience views of the record.
+    std::vector<std::string> Messages() const;
+    std::vector<std::string> Questions() const;
+    std::vector<int> RefreshedPanes() const;
+    int ErrorBeeps() const;
 
- private:
-  std::deque<Answer> m_answers;
-  std::vector<Event> m_events;
+private:
+    std::deque<Answer> m_answers;
+    std::vector<Event> m_events;
 };

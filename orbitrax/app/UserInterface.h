@@ -19,19 +19,19 @@ enum class Lamp : int { Play = 0, Record = 1 };
 enum class LampState : int { Dark = 0, Lit = 1, Blinking = 2 };
 
 class UserInterface {
- public:
-  virtual ~UserInterface() = default;
+public:
+    virtual ~UserInterface() = default;
 
-  // A message box with an OK button. An Error box comes with the error beep; the face plays it.
-  virtual void ShowMessage(MessageKind kind, std::string_view text) = 0;
-  // A question box. A face without a user (headless) answers defaultAnswer.
-  virtual Answer Ask(MessageKind kind, std::string_view text, Buttons buttons, Answer defaultAnswer) = 0;
-  // A beep without a box (a refused key, a refused setting).
-  virtual void Beep(BeepKind kind) = 0;
-  // WM_STATUS_UPDATE: the pane must show the instrument's current value again.
-  virtual void RefreshStatusPane(int pane) = 0;
-  virtual void SetLamp(Lamp lamp, LampState state) = 0;
-  virtual void SetWaitCursor(bool on) = 0;
+    // A message box with an OK button. An Error box comes with the error beep; the face plays it.
+    virtual void ShowMessage(MessageKind kind, std::string_view text) = 0;
+    // A question box. A face without a user (headless) answers defaultAnswer.
+    virtual Answer Ask(MessageKind kind, std::string_view text, Buttons buttons, Answer defaultAnswer) = 0;
+    // A beep without a box (a refused key, a refused setting).
+    virtual void Beep(BeepKind kind) = 0;
+    // WM_STATUS_UPDATE: the pane must show the instrument's current value again.
+    virtual void RefreshStatusPane(int pane) = 0;
+    virtual void SetLamp(Lamp lamp, LampState state) = 0;
+    virtual void SetWaitCursor(bool on) = 0;
 };
 
 // "text : "path"": how every message about a file reads.
@@ -39,11 +39,13 @@ std::string FileMessage(std::string_view text, std::string_view path);
 
 // A face that shows nothing and answers every question with its default.
 class SilentUserInterface : public UserInterface {
- public:
-  void ShowMessage(MessageKind, std::string_view) override {}
-  Answer Ask(MessageKind, std::string_view, Buttons, Answer defaultAnswer) override { return defaultAnswer; }
-  void Beep(BeepKind) override {}
-  void RefreshStatusPane(int) override {}
-  void SetLamp(Lamp, LampState) override {}
-  void SetWaitCursor(bool) override {}
+public:
+    void ShowMessage(MessageKind, std::string_view) override {}
+    Answer Ask(MessageKind, std::string_view, Buttons, Answer defaultAnswer) override {
+        return defaultAnswer;
+    }
+    void Beep(BeepKind) override {}
+    void RefreshStatusPane(int) override {}
+    void SetLamp(Lamp, LampState) override {}
+    void SetWaitCursor(bool) override {}
 };
