@@ -71,7 +71,7 @@ bool MessageQueue::Post(uint32_t msg, uintptr_t wParam, intptr_t lParam) {
         if (m_stopped) return false;
         m_items.push_back(Item{Message{msg, wParam, lParam}, nullptr});
     }
-    m_wake.notify_all();
+    Wake();
     return true;
 }
 
@@ -103,7 +103,7 @@ int MessageQueue::SendTimeout(uint32_t msg, uintptr_t wParam, intptr_t lParam,
         if (m_stopped) return kNotDelivered;
         m_items.push_back(Item{Message{msg, wParam, lParam}, pending});
     }
-    m_wake.notify_all();
+    Wake();
 
     std::mutex& m = own ? own->m_mutex : pending->mutex;
     std::condition_variable& cv = own ? own->m_wake : pending->done;
@@ -125,6 +125,21 @@ int MessageQueue::SendTimeout(uint32_t msg, uintptr_t wParam, intptr_t lParam,
     if (!pending->delivered) return kNotDelivered;
     result = pending->result;
     return 0;
+}
+
+void MessageQueue::SetWakeHook(std::function<void()> hook) {
+    std::lock_guard<std::mutex> guard(m_mutex);
+    m_wakeHook = std::move(hook);
+}
+
+void MessageQueue::Wake() {
+    std::function<void()> hook;
+    {
+        std::lock_guard<std::mutex> guard(m_mutex);
+        hook = m_wakeHook;
+    }
+    m_wake.notify_all();
+    if (hook) hook();
 }
 
 bool MessageQueue::TakeOne(std::unique_lock<std::mutex>&, Item& item, bool sentOnly) {
@@ -231,7 +246,7 @@ bool MessageQueue::SetTimer(uintptr_t id, std::chrono::milliseconds interval) {
         if (m_stopped) return false;
         m_timers[id] = Timer{interval, Clock::now() + interval};
     }
-    m_wake.notify_all();
+    Wake();
     return true;
 }
 

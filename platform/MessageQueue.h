@@ -75,6 +75,10 @@ public:
     bool SetTimer(uintptr_t id, std::chrono::milliseconds interval);
     void KillTimer(uintptr_t id);
 
+    // Called (on the posting thread, outside the queue's lock) whenever something is queued or a timer
+    // is set: a foreign event loop that hosts this queue uses it to schedule a Pump.
+    void SetWakeHook(std::function<void()> hook);
+
     // The queue owned by the calling thread, if any (the one a waiting Send keeps serving).
     static MessageQueue* Current();
 
@@ -92,6 +96,7 @@ private:
     bool TakeOne(std::unique_lock<std::mutex>& lock, Item& item, bool sentOnly);
     void Dispatch(Item& item);
     intptr_t Call(const Message& message);
+    void Wake();
     bool FireTimers(std::unique_lock<std::mutex>& lock);
     std::chrono::steady_clock::time_point NextTimerDue() const;
 
@@ -100,6 +105,7 @@ private:
     std::deque<Item> m_items;
     std::map<uintptr_t, Timer> m_timers;
     Handler m_handler;
+    std::function<void()> m_wakeHook;
     std::thread::id m_owner;
     bool m_stopped = false;
     int m_quitCode = 0;

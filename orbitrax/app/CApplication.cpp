@@ -1,0 +1,279 @@
+#include "orbitrax/app/CApplication.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <thread>
+#include <vector>
+
+#include "orbitrax/app/InstrumentMessages.h"
+#include "orbitrax/app/PresetFile.h"
+#include "platform/Registry.h"
+#include "platform/Trace.h"
+#include "platform/Uptime.h"
+
+namespace {
+
+struct HardwareMessage {
+    int code;
+    const char* text;
+};
+constexpr HardwareMessage kOpenCardMessages[] = {
+    {-1, "Hardware Driver not installed."},
+    {-2, "Hardware Driver version is unmatch."},
+    {-3, "Main IO board is not installed."},
+    {-4, "More than one Main-IO board are installed."},
+    {-5, "Registering Interrupt Handler is fail."},
+};
+
+struct OptionMessage {
+    int board;
+    const char* text;
+};
+constexpr OptionMessage kOptionPortMessages[] = {
+    {kBoardIeee1394, "Not initialize 1394 port"},
+    {kBoardIsdbTModulator, "Not initialize ISDB-T modulator\n(U600.bit, U700.bit)"},
+    {kBoardSmpte310m, "Not initialize SMPTE310M port"},
+};
+
+std::string CurrentFolder() {
+    std::vector<char> buffer(4096);
+    if (getcwd(buffer.data(), buffer.size())) return buffer.data();
+    return ".";
+}
+
+// 0 when the command ran and exited with 0; otherwise the text for the user is set.
+int RunSystemCommand(const std::string& command, std::string& failure) {
+    pid_t pid = fork();
+    if (pid < 0) {
+        failure = std::strerror(errno);
+        return -1;
+    }
+    if (pid == 0) {
+        execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0) {
+        if (errno != EINTR) {
+            failure = std::strerror(errno);
+            return -1;
+        }
+    }
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return 0;
+    char text[256];
+    if (WIFEXITED(status)) {
+        std::snprintf(text, sizeof text, "\"%s\" failed with exit status %d.", command.c_str(), WEXITSTATUS(status));
+    } else {
+        std::snprintf(text, sizeof text, "\"%s\" ended abnormally.", command.c_str());
+    }
+    failure = text;
+    return -1;
+}
+
+}  // namespace
+
+CApplication::CApplication(UserInterface& ui, CFrameFace& face, CHardwareAccess& hardware,
+                           CApplicationOptions options)
+    : m_ui(ui),
+      m_face(face),
+      m_hardware(hardware),
+      m_options(std::move(options)),
+      m_frame(m_instrument, ui, face, m_window, &m_panel) {
+    m_frame.SetHooks(CFrameController::Hooks{
+        [this] {
+            m_registry.m_private.m_toolbarVisible = m_frame.ToolbarVisibleAtClose() ? 1 : 0;
+            m_registry.m_private.m_statusBarVisible = m_frame.StatusBarVisibleAtClose() ? 1 : 0;
+            if (m_started) SaveState(CurrentStatePath());
+        },
+        [this](bool reboot) { ShutdownSystem(reboot); },
+        {},
+        {},
+    });
+    m_frame.Attach();
+}
+
+CApplication::~CApplication() { ExitInstance(); }
+
+std::string CApplication::RegistryFolder() const { return m_options.configFolder; }
+
+std::string CApplication::CurrentStatePath() const { return m_startFolder + "/" + kLastStateFileName; }
+
+void CApplication::Sleep(int ms) {
+    if (m_options.sleep) {
+        m_options.sleep(ms);
+    } else {
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    }
+}
+
+int CApplication::InitInstance() {
+    m_window.Attach();
+    int rc = m_instanceMutex.Acquire(kInstanceMutexName, m_options.runtimeFolder);
+    if (rc == platform::InstanceLock::kAlreadyHeld) {
+        m_ui.ShowMessage(MessageKind::Warning, kAlreadyRunning);
+        return kAppAlreadyRunning;
+    }
+    if (rc != 0) {
+        // Without the lock a second copy could open the card beside us: refuse to start.
+        m_ui.ShowMessage(MessageKind::Error, FileMessage(std::strerror(-rc),
+                                                          platform::InstanceLock::LockFilePath(
+                                                              kInstanceMutexName, m_options.runtimeFolder)));
+        return kAppLockFailed;
+    }
+
+    platform::Registry registry(kRegistryCompany, kRegistryProgram, RegistryFolder());
+    m_registry.Read(registry);
+    m_registryRead = true;
+    m_instrument.m_socketPort = m_registry.m_socketPort;
+    m_instrument.m_txTerm = m_registry.m_txTerm;
+    m_instrument.m_rxTerm = m_registry.m_rxTerm;
+
+    m_instrument.SetUserInterface(&m_ui);
+    m_instrument.SetMainWindow(&m_window);
+    m_face.ShowBars(m_registry.m_private.m_toolbarVisible != 0, m_registry.m_private.m_statusBarVisible != 0);
+    m_face.ShowModeMenu(kModePlay);
+
+    if (StartHardware() != 0) return kAppHardwareFailed;
+
+    m_face.ShowOptionBar(m_instrument.OptionBoard());
+
+    m_startFolder = m_options.startFolder.empty() ? CurrentFolder() : m_options.startFolder;
+    if (access(CurrentStatePath().c_str(), F_OK) == 0) LoadState(CurrentStatePath());
+    m_started = true;
+
+    if (m_options.startRemoteServer) m_options.startRemoteServer(m_instrument);
+    AutoPlay();
+    return kAppOk;
+}
+
+int CApplication::StartHardware() {
+    const int code = m_hardware.OpenCard();
+    if (code < 0) {
+        const char* text = nullptr;
+        for (const auto& m : kOpenCardMessages) {
+            if (m.code == code) text = m.text;
+        }
+        char generic[64];
+        if (!text) {
+            std::snprintf(generic, sizeof generic, "Hardware Initialize Error: %d", code);
+            text = generic;
+        }
+        m_ui.ShowMessage(MessageKind::Error, text);
+        return code;
+    }
+
+    m_instrument.SetOptionBoard(m_hardware.OptionBoard());
+    const int board = m_instrument.OptionBoard();
+    for (const auto& m : kOptionPortMessages) {
+        if (m.board != board) continue;
+        const int rc = m_options.optionPortStartup ? m_options.optionPortStartup(board) : 0;
+        if (rc < 0) {
+            m_ui.ShowMessage(MessageKind::Error, m.text);
+            return rc;
+        }
+    }
+
+    CFrontPanelLink::Search search;
+    search.tries = m_options.panelTries;
+    search.intervalMs = m_options.panelIntervalMs;
+    search.folder = m_options.runtimeFolder;
+    search.sleep = [this](int ms) { Sleep(ms); };
+    if (m_panel.Find(search)) {
+        m_panel.PostLamp(Lamp::Play, LampState::Dark);
+        m_panel.PostLamp(Lamp::Record, LampState::Dark);
+    } else {
+        m_ui.ShowMessage(MessageKind::Error, kFrontPanelNoResponse);
+    }
+
+    int rc = m_hardware.ApplyClockSource(0);
+    if (rc < 0) platform::Trace("clock source 0 not applied: %d", rc);
+    rc = m_hardware.StartEventMonitor(m_window);
+    if (rc < 0) platform::Trace("hardware event monitor not started: %d", rc);
+    return 0;
+}
+
+void CApplication::AutoPlay() {
+    if (m_instrument.IsRecordMode() || !m_instrument.Settings().m_autoPlay) return;
+    const uint64_t up = platform::UptimeSeconds();
+    if (up <= 100) {
+        // The count-down runs in the main loop; it posts the Play command itself when it ends.
+        m_frame.StartAutoPlay(static_cast<int>(100 - up));
+        return;
+    }
+    m_window.Post(platform::WM_COMMAND, kCmdPlay, 0);
+}
+
+int CApplication::Run() { return m_window.Run(); }
+
+int CApplication::SaveState(const std::string& path) {
+    const int rc = SavePresetFile(m_instrument, path, m_instrument.CurrentFile());
+    if (rc != 0) m_ui.ShowMessage(MessageKind::Error, FileMessage("Cannot save the current state", path));
+    return rc;
+}
+
+int CApplication::LoadState(const std::string& path) {
+    std::string dataPath;
+    const int rc = LoadPresetFile(m_instrument, path, [&](const std::string& p) { dataPath = p; });
+    if (rc != 0) {
+        ReportPresetLoadError(m_ui, rc, path);
+        return rc;
+    }
+    // The data file itself is opened again by the document; the instrument keeps its name meanwhile.
+    if (!dataPath.empty()) m_instrument.SetCurrentFile(dataPath);
+    return 0;
+}
+
+void CApplication::ShutdownInstrument() {
+    if (m_instrumentDown) return;
+    m_instrumentDown = true;
+    if (m_instrument.RunState() == kRunPlaying) {
+        m_hardware.StopPlay();
+        m_frame.SetLamp(Lamp::Play, LampState::Dark);
+    }
+    if (m_instrument.IsRecordMode()) {
+        if (m_instrument.IsRecording()) {
+            m_hardware.StopCapture();
+            m_frame.SetLamp(Lamp::Record, LampState::Dark);
+        }
+        m_instrument.Engine().StopInputMonitor();
+    }
+    Sleep(100);
+    m_hardware.FreeWorkBuffers();
+    m_instrument.Engine().FreeRamBuffer();
+    m_hardware.CloseCard();
+}
+
+void CApplication::ShutdownSystem(bool reboot) {
+    ShutdownInstrument();
+    std::string failure;
+    if (RunSystemCommand(reboot ? m_options.rebootCommand : m_options.shutdownCommand, failure) != 0) {
+        m_ui.ShowMessage(MessageKind::Error, failure);
+        return;
+    }
+    // The system is on its way down: end as at any exit, so the state is saved.
+    m_window.Post(platform::WM_CLOSE);
+}
+
+void CApplication::ExitInstance() {
+    if (m_exited) return;
+    m_exited = true;
+    if (m_instanceMutex.IsHeld()) {
+        ShutdownInstrument();
+        if (m_options.stopRemoteServer) m_options.stopRemoteServer();
+        m_instanceMutex.Release();
+    }
+    // Only values that were read are written back: a copy that stopped before reading them would
+    // otherwise put its defaults over the running copy's settings.
+    if (!m_registryRead) return;
+    m_registry.m_socketPort = m_instrument.m_socketPort;
+    m_registry.m_txTerm = m_instrument.m_txTerm;
+    m_registry.m_rxTerm = m_instrument.m_rxTerm;
+    platform::Registry registry(kRegistryCompany, kRegistryProgram, RegistryFolder());
+    const int rc = m_registry.Write(registry);
+    if (rc != 0) platform::Trace("registry not written (%d): %s", rc, registry.FilePath().c_str());
+}

@@ -1,0 +1,103 @@
+#pragma once
+// The application object: the life of the orbitrax process. It holds the single-instance lock, reads
+// and writes the registry values, owns the instrument, the main window's queue and its frame, starts the
+// hardware and the front-panel link, restores and saves "ZarCurrent.set", and ends everything in order.
+// A face (the Qt window or the headless log) supplies the user interface and runs the main loop.
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "orbitrax/app/CFrameController.h"
+#include "orbitrax/app/CFrontPanelLink.h"
+#include "orbitrax/app/CHardwareAccess.h"
+#include "orbitrax/app/CInstrument.h"
+#include "orbitrax/app/RegistrySettings.h"
+#include "platform/InstanceLock.h"
+#include "platform/MessageQueue.h"
+
+constexpr char kInstanceMutexName[] = "Velmora ZR5000/ZM5100, MainApp";
+constexpr char kAlreadyRunning[] = "This program is already running.";
+constexpr char kFrontPanelNoResponse[] = "Front Panel does not respond.";
+
+// InitInstance results.
+enum ApplicationResult : int {
+    kAppOk = 0,
+    kAppAlreadyRunning = -1,
+    kAppLockFailed = -2,
+    kAppHardwareFailed = -3,
+};
+
+struct CApplicationOptions {
+    std::string configFolder;   // where the registry INI lives; empty: the default
+    std::string runtimeFolder;  // instance lock and front-panel link; empty: the default
+    std::string startFolder;    // where "ZarCurrent.set" is kept; empty: the current folder
+    int panelTries = 10;
+    int panelIntervalMs = 1000;
+    std::function<void(int ms)> sleep;  // empty: a real sleep (tests make the waits instant)
+    // System shutdown and reboot: run through /bin/sh; a non-zero exit is a failure.
+    std::string shutdownCommand = "systemctl poweroff";
+    std::string rebootCommand = "systemctl reboot";
+    // The option port's start-up for boards 5 to 7 (0 or a negative code); empty: nothing to start.
+    std::function<int(int board)> optionPortStartup;
+    // The remote-control server.
+    std::function<int(CInstrument&)> startRemoteServer;
+    std::function<void()> stopRemoteServer;
+};
+
+class CApplication {
+public:
+    CApplication(UserInterface& ui, CFrameFace& face, CHardwareAccess& hardware, CApplicationOptions options);
+    ~CApplication();
+    CApplication(const CApplication&) = delete;
+    CApplication& operator=(const CApplication&) = delete;
+
+    // Start-up, on the thread that will run the main window's loop. kAppOk, or a failure whose message
+    // has been shown; ExitInstance is due in either case.
+    int InitInstance();
+    // Runs the main window's loop until the window closes.
+    int Run();
+    // The end: shuts the instrument down if this process owns it, writes the registry. Once.
+    void ExitInstance();
+
+    CInstrument& Instrument() { return m_instrument; }
+    platform::MessageQueue& MainWindow() { return m_window; }
+    CFrameController& Frame() { return m_frame; }
+    CFrontPanelLink& FrontPanel() { return m_panel; }
+    const CRegistrySettings& RegistryValues() const { return m_registry; }
+    CPrivateSetting& PrivateSetting() { return m_registry.m_private; }
+    const std::string& StartFolder() const { return m_startFolder; }
+    std::string CurrentStatePath() const;
+
+    // The state file: 0, or the preset file's error (shown to the user).
+    int SaveState(const std::string& path);
+    int LoadState(const std::string& path);
+
+    // Stops what runs, frees the buffers and closes the card. Once; later calls do nothing.
+    void ShutdownInstrument();
+    // "Shutdown" or "Reboot" chosen in the frame: the instrument first, then the system command.
+    void ShutdownSystem(bool reboot);
+
+private:
+    int StartHardware();
+    void AutoPlay();
+    void Sleep(int ms);
+    std::string RegistryFolder() const;
+
+    UserInterface& m_ui;
+    CFrameFace& m_face;
+    CHardwareAccess& m_hardware;
+    CApplicationOptions m_options;
+
+    platform::InstanceLock m_instanceMutex;
+    CRegistrySettings m_registry;
+    CInstrument m_instrument;
+    platform::MessageQueue m_window;
+    CFrontPanelLink m_panel;
+    CFrameController m_frame;
+    std::string m_startFolder;
+    bool m_registryRead = false;
+    bool m_started = false;  // start-up went through: the state is saved at close
+    bool m_instrumentDown = false;
+    bool m_exited = false;
+};

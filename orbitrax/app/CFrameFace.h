@@ -1,0 +1,19 @@
+#pragma once
+// What the frame controller asks of the window that shows it (the Qt main window, or the headless log):
+// the parts of a main frame that are not message boxes.
+
+class CFrameFace {
+public:
+    virtual ~CFrameFace() = default;
+
+    virtual void Minimize() = 0;
+    virtual bool ToolbarVisible() const = 0;
+    virtual bool StatusBarVisible() const = 0;
+    virtual void ShowBars(bool toolbar, bool statusBar) = 0;
+    // The menu of a system mode (Play, Record, file list) and the control bar of the fitted option board.
+    virtual void ShowModeMenu(int systemMode) = 0;
+    virtual void ShowOptionBar(int optionBoard) = 0;
+    // The "Auto Play" count-down: shown with the seconds left, updated each second, closed with -1.
+    // A face whose user presses Cancel calls CFrameController::CancelAutoPlay().
+    virtual void ShowAutoPlayCountdown(int secondsLeft) = 0;
+};

@@ -1,0 +1,28 @@
+#pragma once
+// What the application's start-up and shutdown need from the hardware: open and close the card, the
+// option board it found, the clock source, the hardware event monitor, and the stops and frees of the
+// orderly end. CCardHardware does this over the card library; tests put a double here.
+
+#include <cstdint>
+
+namespace platform {
+class MessageQueue;
+}
+
+class CHardwareAccess {
+public:
+    virtual ~CHardwareAccess() = default;
+
+    // The card library's code: 0 (or 1, already open) success; -1..-6 and others as it documents them.
+    virtual int OpenCard() = 0;
+    virtual int OptionBoard() = 0;  // 0 none .. 7 SMPTE 310M
+    virtual int ApplyClockSource(int source) = 0;
+    // Starts the thread that turns hardware events into WM_ENGINE_ERROR messages to the main window.
+    virtual int StartEventMonitor(platform::MessageQueue& mainWindow) = 0;
+
+    // The orderly end.
+    virtual int StopPlay() = 0;
+    virtual int StopCapture() = 0;
+    virtual void FreeWorkBuffers() = 0;
+    virtual int CloseCard() = 0;
+};

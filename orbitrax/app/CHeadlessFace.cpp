@@ -1,0 +1,68 @@
+#include "orbitrax/app/CHeadlessFace.h"
+
+#include <string>
+
+#include "orbitrax/app/CInstrument.h"
+#include "platform/Trace.h"
+
+namespace {
+
+const char* KindName(MessageKind kind) {
+    switch (kind) {
+        case MessageKind::Information: return "Information";
+        case MessageKind::Warning: return "Warning";
+        case MessageKind::Error: return "Error";
+    }
+    return "Message";
+}
+
+const char* AnswerName(Answer a) {
+    switch (a) {
+        case Answer::Ok: return "OK";
+        case Answer::Cancel: return "Cancel";
+        case Answer::Yes: return "Yes";
+        case Answer::No: return "No";
+    }
+    return "?";
+}
+
+}  // namespace
+
+void CHeadlessFace::Log(std::string_view line) {
+    std::lock_guard<std::mutex> guard(m_mutex);
+    m_log << "orbitrax: " << line << std::endl;
+}
+
+void CHeadlessFace::ShowMessage(MessageKind kind, std::string_view text) {
+    Log(std::string(KindName(kind)) + ": " + std::string(text));
+}
+
+Answer CHeadlessFace::Ask(MessageKind kind, std::string_view text, Buttons, Answer defaultAnswer) {
+    Log(std::string(KindName(kind)) + ": " + std::string(text) + " -> " + AnswerName(defaultAnswer));
+    return defaultAnswer;
+}
+
+void CHeadlessFace::Beep(BeepKind kind) { platform::Trace("beep (%s)", kind == BeepKind::Error ? "error" : "ok"); }
+
+void CHeadlessFace::RefreshStatusPane(int pane) { platform::Trace("status pane %d", pane); }
+
+void CHeadlessFace::SetLamp(Lamp lamp, LampState state) {
+    static const char* kStates[] = {"dark", "lit", "blinking"};
+    const int s = static_cast<int>(state);
+    Log(std::string(lamp == Lamp::Play ? "play" : "record") + " lamp " + (s >= 0 && s < 3 ? kStates[s] : "?"));
+}
+
+void CHeadlessFace::ShowBars(bool toolbar, bool statusBar) {
+    m_toolbar = toolbar;
+    m_statusBar = statusBar;
+}
+
+void CHeadlessFace::ShowModeMenu(int systemMode) { platform::Trace("mode menu %d", systemMode); }
+
+void CHeadlessFace::ShowOptionBar(int optionBoard) {
+    Log(std::string("option board: ") + OptionBoardName(optionBoard));
+}
+
+void CHeadlessFace::ShowAutoPlayCountdown(int secondsLeft) {
+    if (secondsLeft >= 0) Log("Auto Play in " + std::to_string(secondsLeft) + " s");
+}

@@ -1,0 +1,38 @@
+#pragma once
+// The face of `orbitrax --headless`: no window. Message boxes become log lines, questions are logged
+// with the default answer they take, lamps and status panes are noted in the trace.
+
+#include <mutex>
+#include <ostream>
+
+#include "orbitrax/app/CFrameFace.h"
+#include "orbitrax/app/UserInterface.h"
+
+class CHeadlessFace : public UserInterface, public CFrameFace {
+public:
+    explicit CHeadlessFace(std::ostream& log) : m_log(log) {}
+
+    void ShowMessage(MessageKind kind, std::string_view text) override;
+    Answer Ask(MessageKind kind, std::string_view text, Buttons buttons, Answer defaultAnswer) override;
+    void Beep(BeepKind kind) override;
+    void RefreshStatusPane(int pane) override;
+    void SetLamp(Lamp lamp, LampState state) override;
+    void SetWaitCursor(bool) override {}
+
+    void Minimize() override {}
+    bool ToolbarVisible() const override { return m_toolbar; }
+    bool StatusBarVisible() const override { return m_statusBar; }
+    void ShowBars(bool toolbar, bool statusBar) override;
+    void ShowModeMenu(int systemMode) override;
+    void ShowOptionBar(int optionBoard) override;
+    void ShowAutoPlayCountdown(int secondsLeft) override;
+
+    // One log line, as the face writes it.
+    void Log(std::string_view line);
+
+private:
+    std::ostream& m_log;
+    std::mutex m_mutex;
+    bool m_toolbar = true;
+    bool m_statusBar = true;
+};
