@@ -1,0 +1,75 @@
+#include "orbitrax/engine/InsertionPattern.h"
+
+#include <algorithm>
+
+namespace orbitrax {
+
+InsertionPatternResult InsertionPattern(const RateRatio& play, const RateRatio& defaultRate, uint32_t packetSize,
+                                        uint32_t defaultPacketSize) {
+    InsertionPatternResult out;
+    using u128 = unsigned __int128;
+    // Packets per second played (v) against packets the file needs (u), as whole numbers.
+    u128 v = u128(play.num) * defaultRate.den * defaultPacketSize;
+    u128 u = u128(play.den) * defaultRate.num * packetSize;
+    if (u == 0 || !(u < v)) return out;
+
+    u128 whole = v / u;
+    out.k = whole > 0 ? static_cast<uint32_t>(std::min<u128>(whole - 1, UINT32_MAX)) : 0;
+    u128 r = v % u;
+    if (r == 0) return out;
+    while (u % r != 0 && out.periods.size() < kMaxInsertionPeriods) {
+        u128 p = u / r + 1;
+        u128 nr = r * p - u;
+        u128 nu = u * p;
+        if (p > UINT32_MAX || nr > UINT32_MAX || nu > UINT32_MAX) break;
+        out.periods.push_back(static_cast<uint32_t>(p));
+        r = nr;
+        u = nu;
+    }
+    if (out.periods.size() < kMaxInsertionPeriods && u / r <= UINT32_MAX)
+        out.periods.push_back(static_cast<uint32_t>(u / r));
+    return out;
+}
+
+PlayClockSetup ChoosePlayClock(const PlayClockInputs& in) {
+    PlayClockSetup s;
+    if (in.partialTs) {
+        s.internalReference = true;
+        s.synthRate = RateRatio{200, 27};
+        s.insertion = false;
+        s.timeBase = in.play;
+        return s;
+    }
+    s.synthRate = in.play;
+    s.insertion = !in.nonTs && in.packetSize != 0 && (in.esRateFixed || (in.isdbTsb && in.isdbtConvert));
+    s.timeBase = s.insertion ? in.defaultRate : in.play;
+    return s;
+}
+
+uint32_t CNullInserter::NullsAfterPacket() {
+    ++m_count;
+    for (uint32_t p : m_pattern.periods) {
+        if (p != 0 && m_count % p == 0) ++m_pending;
+    }
+    uint32_t n = m_pattern.k;
+    if (m_pending > 0) {
+        --m_pending;
+        ++n;
+    }
+    return n;
+}
+
+int MakeNullPacket(std::span<uint8_t> out, std::span<const uint8_t> lastSent) {
+    if (out.empty() || out.size() > kNullTemplateSize) return -1;
+    std::fill(out.begin(), out.end(), 0xFF);
+    const uint8_t head[4] = {0x47, 0x1F, 0xFF, 0x10};  // PID 0x1FFF, payload only, CC 0
+    std::copy(head, head + std::min<size_t>(4, out.size()), out.begin());
+    if (out.size() == 204 && lastSent.size() >= 196) {
+        std::copy(lastSent.begin() + 188, lastSent.begin() + 196, out.begin() + 188);
+        out[188] &= static_cast<uint8_t>(~0x06);
+        out[189] &= 0x0F;
+    }
+    return 0;
+}
+
+}  // namespace orbitrax
