@@ -97,6 +97,7 @@ int main(int argc, char** argv) {
         CMuxWriter writer(doc, ui);
         if (writer.Prepare() != kOk) return 1;
         bytes = uint64_t(writer.TotalSuperFrames()) * kSuperFrameBytes;
+        ::unlink((tag + "-out.trp").c_str());  // both writes start from a new file
         auto t0 = std::chrono::steady_clock::now();
         if (writer.Run() != kOk) return 1;
         bestMux = std::min(bestMux, Seconds(t0));

@@ -128,6 +128,15 @@ TEST_F(SourceTest, EndOfFileGivesNullsAndAStartOffsetSkipsBytes) {
     EXPECT_EQ(Pattern(src, 8, 0, &idx), "DDDDDNNN");
     EXPECT_EQ(idx, (std::vector<uint32_t>{0, 1, 2, 3, 4}));
     EXPECT_EQ(src.CopySize(), 204);
+
+    // 208-byte packets are read at their own stride; the slot takes their first 204 bytes.
+    const std::string wide = dir.File("wide.trp");
+    WriteFile(wide, PlainStream(300, 0x100, 208));
+    ASSERT_EQ(src.Open(PlainTs(wide, 300 * 208, kTc8psk, 12, 629, 1200, 208)), kOk);
+    EXPECT_EQ(src.CopySize(), 204);
+    idx.clear();
+    EXPECT_EQ(Pattern(src, 300, 0, &idx), std::string(300, 'D'));
+    for (uint32_t i = 0; i < 300; ++i) ASSERT_EQ(idx[i], i);
 }
 
 TEST_F(SourceTest, LqPidsGoToTheLqLayerAndEverythingElseToHq) {
