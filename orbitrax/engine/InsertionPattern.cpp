@@ -4,30 +4,48 @@
 
 namespace orbitrax {
 
+namespace {
+unsigned __int128 Gcd(unsigned __int128 a, unsigned __int128 b) {
+    while (b != 0) {
+        unsigned __int128 t = a % b;
+        a = b;
+        b = t;
+    }
+    return a;
+}
+}  // namespace
+
 InsertionPatternResult InsertionPattern(const RateRatio& play, const RateRatio& defaultRate, uint32_t packetSize,
                                         uint32_t defaultPacketSize) {
     InsertionPatternResult out;
     using u128 = unsigned __int128;
-    // Packets per second played (v) against packets the file needs (u), as whole numbers.
+    // Packets per second played (v) against packets the file needs (u), as whole numbers in lowest terms so
+    // that the expansion below starts small.
     u128 v = u128(play.num) * defaultRate.den * defaultPacketSize;
     u128 u = u128(play.den) * defaultRate.num * packetSize;
     if (u == 0 || !(u < v)) return out;
+    u128 g = Gcd(v, u);
+    v /= g;
+    u /= g;
 
     u128 whole = v / u;
-    out.k = whole > 0 ? static_cast<uint32_t>(std::min<u128>(whole - 1, UINT32_MAX)) : 0;
+    out.k = static_cast<uint32_t>(std::min<u128>(whole - 1, UINT32_MAX));
     u128 r = v % u;
     if (r == 0) return out;
+    // Greedy unit fractions: r/u = 1/p + (r p - u)/(u p) with p the smallest period not above r/u.
     while (u % r != 0 && out.periods.size() < kMaxInsertionPeriods) {
         u128 p = u / r + 1;
-        u128 nr = r * p - u;
-        u128 nu = u * p;
-        if (p > UINT32_MAX || nr > UINT32_MAX || nu > UINT32_MAX) break;
+        if (p > UINT32_MAX || u > UINT64_MAX / p) break;
         out.periods.push_back(static_cast<uint32_t>(p));
-        r = nr;
-        u = nu;
+        r = r * p - u;
+        u = u * p;
     }
-    if (out.periods.size() < kMaxInsertionPeriods && u / r <= UINT32_MAX)
-        out.periods.push_back(static_cast<uint32_t>(u / r));
+    if (out.periods.size() < kMaxInsertionPeriods) {
+        // An exact end adds its last period; a cut-off one adds the next greedy period, which stays below
+        // the rest (u / r rounded down would insert more than the rest and slow the ES rate down).
+        u128 last = u % r == 0 ? u / r : u / r + 1;
+        if (last <= UINT32_MAX) out.periods.push_back(static_cast<uint32_t>(last));
+    }
     return out;
 }
 
