@@ -1,0 +1,91 @@
+#include "orbitrax/KestrelSrc/driver.h"
+
+#include "orbitrax/KestrelSrc/stubskestrel.h"
+
+#include <algorithm>
+
+namespace kestrel {
+
+void Driver::unread(const DriverMsg& t)
+{
+    // A data byte that came from the span just steps back; anything else goes on the stack.
+    if (m_pushed == 0 && t.kind == TOK_DATA && m_pos > m_begin && static_cast<uint8_t>(m_pos[-1] & 0x7F) == t.byte) {
+        --m_pos;
+        return;
+    }
+    if (!kestrelCheck(m_pushed < m_push.size(), "token push-back overflow"))
+        return;
+    m_push[m_pushed++] = t;
+}
+
+DriverMsg Driver::readSlow()
+{
+    if (m_pushed != 0)
+        return m_push[--m_pushed];
+    for (;;) {
+        if (m_pos < m_end)
+            return read();
+        retireSpan();
+        DriverMsg t = fetch();
+        if (t.kind == TOK_DATA)
+            continue; // a new span was handed over (or it was empty)
+        if (t.kind == TOK_INTERNAL)
+            continue;
+        if (t.isEvent()) {
+            if (m_events < m_eventFifo.size())
+                m_eventFifo[m_events++] = t.kind;
+            continue;
+        }
+        return t;
+    }
+}
+
+int Driver::takeEvent()
+{
+    if (m_events == 0)
+        return 0;
+    int k = m_eventFifo[0];
+    std::copy(m_eventFifo.begin() + 1, m_eventFifo.begin() + m_events, m_eventFifo.begin());
+    --m_events;
+    return k;
+}
+
+void Driver::setSpan(const char* p, size_t n, bool endOnLast)
+{
+    m_pos = m_begin = m_histFrom = p;
+    m_end = p + n;
+    m_endOnLast = endOnLast;
+}
+
+void Driver::retireSpan()
+{
+    // The read part of the old span moves into the ring before the subclass drops it.
+    for (const char* q = m_histFrom; q && q < m_pos; ++q) {
+        m_ring[m_ringHead] = static_cast<char>(*q & 0x7F);
+        m_ringHead = (m_ringHead + 1) % kHistory;
+        m_ringCount = std::min(m_ringCount + 1, kHistory);
+    }
+    m_pos = m_end = m_begin = m_histFrom = nullptr;
+}
+
+void Driver::clearHistory()
+{
+    m_ringCount = 0;
+    m_histFrom = m_pos;
+}
+
+std::string Driver::copyHistory(size_t n) const
+{
+    size_t inSpan = m_histFrom ? static_cast<size_t>(m_pos - m_histFrom) : 0;
+    size_t total = std::min(n, inSpan + m_ringCount);
+    std::string out;
+    out.reserve(total);
+    size_t fromRing = total > inSpan ? total - inSpan : 0;
+    for (size_t i = 0; i < fromRing; ++i)
+        out.push_back(m_ring[(m_ringHead + kHistory - fromRing + i) % kHistory]);
+    for (const char* q = m_pos - (total - fromRing); q < m_pos; ++q)
+        out.push_back(static_cast<char>(*q & 0x7F));
+    return out;
+}
+
+} // namespace kestrel

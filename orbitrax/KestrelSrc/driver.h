@@ -1,0 +1,87 @@
+#pragma once
+// The abstract input/output of the command processor. Input arrives as tokens; a transport hands
+// message bytes over as spans, which the processor reads inline without a call per byte.
+#include "orbitrax/KestrelSrc/drivermsg.h"
+
+#include <array>
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace kestrel {
+
+class Driver {
+public:
+    virtual ~Driver() = default;
+
+    // Next token (blocking in a real transport). Driver events (kinds 3 to 9) never appear here:
+    // they are kept aside and read with takeEvent() at unit boundaries.
+    DriverMsg read()
+    {
+        if (m_pushed == 0 && m_pos < m_end) {
+            DriverMsg t;
+            t.kind = TOK_DATA;
+            t.byte = static_cast<uint8_t>(*m_pos & 0x7F);
+            t.end = (m_endOnLast && m_pos + 1 == m_end) ? END_SET : END_NONE;
+            ++m_pos;
+            return t;
+        }
+        return readSlow();
+    }
+    DriverMsg peek()
+    {
+        DriverMsg t = read();
+        unread(t);
+        return t;
+    }
+    // Gives back the token just read (several may be given back in reverse order).
+    void unread(const DriverMsg& t);
+
+    // Pending driver event kind, or 0.
+    int takeEvent();
+    bool eventPending() const { return m_events != 0; }
+
+    // Input history of the current message (the last 1024 bytes).
+    void clearHistory();
+    std::string copyHistory(size_t n) const;
+
+    // Response side.
+    virtual void write(const char* p, size_t n) = 0;
+    void write(std::string_view s) { write(s.data(), s.size()); }
+    virtual void writeChar(char c) { write(&c, 1); }
+    virtual void endResponse() = 0;
+    virtual void newMessage() {}
+    virtual void reportValidQuery() {}
+    virtual void reportEomParsed() {}
+    virtual void enableOutput() {}
+    virtual void statusChanged(int /*statusByte*/, int /*serviceEnable*/) {}
+
+protected:
+    // Slow path: called when the span is used up. Returns the next token, or TOK_DATA after
+    // handing over a new span with setSpan() (its first byte is then read from the span).
+    virtual DriverMsg fetch() = 0;
+    // The bytes stay owned by the subclass and must stay valid until the next fetch().
+    void setSpan(const char* p, size_t n, bool endOnLast);
+
+private:
+    DriverMsg readSlow();
+    void retireSpan();
+
+    const char* m_pos = nullptr;
+    const char* m_end = nullptr;
+    const char* m_begin = nullptr;   // start of the unread-able part of the span
+    const char* m_histFrom = nullptr; // history part of the current span starts here
+    bool m_endOnLast = false;
+
+    std::array<DriverMsg, 8> m_push{};
+    size_t m_pushed = 0;
+    std::array<uint8_t, 16> m_eventFifo{};
+    size_t m_events = 0;
+
+    static constexpr size_t kHistory = 1024;
+    std::array<char, kHistory> m_ring{};
+    size_t m_ringHead = 0; // next write index
+    size_t m_ringCount = 0;
+};
+
+} // namespace kestrel
