@@ -96,4 +96,6 @@ struct InstrumentSettings {
     // version >= 3010
     uint32_t m_extRefNum = 1;
     uint32_t m_extRefDen = 1;
+
+    bool operator==(const InstrumentSettings&) const = default;
 };

@@ -18,12 +18,16 @@ struct Ieee1394PortSettings {
     int32_t m_reserved1 = 1;
     int32_t m_reserved2 = 0;
     int32_t m_toTuner = 0;
+
+    bool operator==(const Ieee1394PortSettings&) const = default;
 };
 
 struct Smpte310mPortSettings {
     int32_t m_port310m = 1;  // 1 SMPTE 310M port, 0 ASI port
     int32_t m_vsb16 = 0;     // 0 8VSB, 1 16VSB
     int32_t m_asiFormat = kAsiPacket;
+
+    bool operator==(const Smpte310mPortSettings&) const = default;
 };
 
 struct IsdbTModulatorSettings {
@@ -32,4 +36,6 @@ struct IsdbTModulatorSettings {
     int32_t m_value3 = 1;
     int32_t m_asiFormat = kAsiPacket;
     int32_t m_value5 = 1;
+
+    bool operator==(const IsdbTModulatorSettings&) const = default;
 };

@@ -27,6 +27,8 @@ struct PresetRecord {
     Ieee1394PortSettings ieee1394;
     Smpte310mPortSettings smpte310m;
     IsdbTModulatorSettings modulator;
+
+    bool operator==(const PresetRecord&) const = default;
 };
 
 // Document header: the text "VLM,ZAR", the word 0x0FFFFFFF, the path of the data file that was open.
