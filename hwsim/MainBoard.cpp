@@ -40,15 +40,16 @@ void MainBoard::SetHostMemory(HostMemory memory) {
     m_hostMemory = std::move(memory);
 }
 
-void MainBoard::WaitWhileHung() {
+void MainBoard::WaitWhileHung(int space) {
     std::unique_lock<std::mutex> g(m_hangLock);
-    m_hangCv.wait(g, [&] { return !m_hung; });
+    m_hangCv.wait(g, [&] { return !m_hung || (m_hungSpace != -1 && m_hungSpace != space); });
 }
 
-void MainBoard::SetBusHang(bool on) {
+void MainBoard::SetBusHang(bool on, int space) {
     {
         std::lock_guard<std::mutex> g(m_hangLock);
         m_hung = on;
+        m_hungSpace = space;
     }
     m_hangCv.notify_all();
 }
@@ -59,7 +60,7 @@ uint32_t MainBoard::LevelRegister(const ByteFifo& fifo, bool ready) const {
 }
 
 uint32_t MainBoard::Read32(int space, uint32_t offset) {
-    WaitWhileHung();
+    WaitWhileHung(space);
     std::lock_guard<std::mutex> g(m_lock);
     if (space == 1) {
         switch (offset) {
@@ -89,7 +90,7 @@ uint32_t MainBoard::Read32(int space, uint32_t offset) {
 }
 
 void MainBoard::Write32(int space, uint32_t offset, uint32_t value) {
-    WaitWhileHung();
+    WaitWhileHung(space);
     std::lock_guard<std::mutex> g(m_lock);
     if (space == 1) {
         switch (offset) {
@@ -105,6 +106,7 @@ void MainBoard::Write32(int space, uint32_t offset, uint32_t value) {
     if (space != 0 || offset >= 128 || offset % 4 != 0)
         return;
     m_regs[offset / 4] = value;
+    ++m_stats.registerWrites;
     switch (offset) {
     case 0:
     case 4:
@@ -364,6 +366,7 @@ MainBoard::Stats MainBoard::GetStats() const {
     s.fifoControl = m_fifoControl;
     s.mode = m_mode;
     s.interruptEnable = m_intEnable;
+    s.interruptAttached = m_interruptAttached;
     return s;
 }
 

@@ -55,7 +55,8 @@ public:
     // Outside conditions.
     void SetClockAlarms(uint32_t bits);  // bits 6 and 7 of the status: the clock is not locked
     void TriggerExternal();               // an edge on the external trigger input
-    void SetBusHang(bool on);             // register accesses block until released (a hung board)
+    // Accesses of address space `space` (-1: every space) block until released: a hung board.
+    void SetBusHang(bool on, int space = -1);
 
     // Board time.
     void Advance(uint64_t ns);
@@ -77,11 +78,13 @@ public:
         uint64_t playOverflowBytes = 0;  // DMA bytes that did not fit the play FIFO
         uint64_t dmaErrors = 0;          // transfers to or from memory that was not locked
         uint64_t dmaBlocks = 0;          // transfers done, both directions
+        uint64_t registerWrites = 0;     // writes to address space 0
         std::size_t playLevel = 0;
         std::size_t recordLevel = 0;
         uint32_t fifoControl = 0;
         uint32_t mode = 0;
         uint32_t interruptEnable = 0;
+        bool interruptAttached = false;
     };
     Stats GetStats() const;
 
@@ -92,7 +95,7 @@ private:
     void RecordDma(uint32_t control);
     bool LineAsserted() const { return (m_status & m_intEnable & 0xF) != 0; }
     uint32_t LevelRegister(const ByteFifo& fifo, bool ready) const;
-    void WaitWhileHung();
+    void WaitWhileHung(int space);
     void RealTimeLoop();
 
     std::shared_ptr<ClockModel> m_clock;
@@ -133,6 +136,7 @@ private:
     std::mutex m_hangLock;
     std::condition_variable m_hangCv;
     bool m_hung = false;
+    int m_hungSpace = -1;
 
     std::atomic<bool> m_realTimeStop{false};
     std::thread m_realTime;
