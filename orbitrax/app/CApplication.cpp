@@ -91,7 +91,7 @@ CApplication::CApplication(UserInterface& ui, CFrameFace& face, CHardwareAccess&
             if (m_started) SaveState(CurrentStatePath());
         },
         [this](bool reboot) { ShutdownSystem(reboot); },
-        {},
+        m_options.frameCommand,
         {},
     });
     m_frame.Attach();

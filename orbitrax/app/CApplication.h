@@ -40,6 +40,8 @@ struct CApplicationOptions {
     std::string rebootCommand = "systemctl reboot";
     // The option port's start-up for boards 5 to 7 (0 or a negative code); empty: nothing to start.
     std::function<int(int board)> optionPortStartup;
+    // Menu commands and messages the frame leaves to later parts (the Play command of auto play among them).
+    std::function<intptr_t(const platform::Message&)> frameCommand;
     // The remote-control server.
     std::function<int(CInstrument&)> startRemoteServer;
     std::function<void()> stopRemoteServer;

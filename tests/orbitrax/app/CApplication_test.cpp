@@ -1,0 +1,282 @@
+#include "orbitrax/app/CApplication.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+
+#include "orbitrax/app/InstrumentMessages.h"
+#include "orbitrax/app/ScriptedUserInterface.h"
+#include "platform/LocalLink.h"
+#include "platform/Registry.h"
+#include "platform/Uptime.h"
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+namespace {
+
+class FakeHardware : public CHardwareAccess {
+public:
+    int openCode = 0;
+    int optionBoard = 0;
+    int opened = 0, closed = 0, clockSource = -1, monitors = 0, playStops = 0, captureStops = 0, frees = 0;
+
+    int OpenCard() override {
+        ++opened;
+        return openCode;
+    }
+    int OptionBoard() override { return optionBoard; }
+    int ApplyClockSource(int source) override {
+        clockSource = source;
+        return 0;
+    }
+    int StartEventMonitor(platform::MessageQueue&) override {
+        ++monitors;
+        return 0;
+    }
+    int StopPlay() override { return ++playStops, 0; }
+    int StopCapture() override { return ++captureStops, 0; }
+    void FreeWorkBuffers() override { ++frees; }
+    int CloseCard() override { return ++closed, 0; }
+};
+
+class FakeFace : public CFrameFace {
+public:
+    bool toolbar = true, statusBar = true;
+    int optionBar = -1;
+    std::vector<int> countdown;
+    void Minimize() override {}
+    bool ToolbarVisible() const override { return toolbar; }
+    bool StatusBarVisible() const override { return statusBar; }
+    void ShowBars(bool t, bool s) override { toolbar = t, statusBar = s; }
+    void ShowModeMenu(int) override {}
+    void ShowOptionBar(int board) override { optionBar = board; }
+    void ShowAutoPlayCountdown(int left) override { countdown.push_back(left); }
+};
+
+class ApplicationTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char tmpl[] = "/tmp/application_test.XXXXXX";
+        m_dir = mkdtemp(tmpl);
+        for (const char* sub : {"/config", "/run", "/start"}) fs::create_directories(m_dir + sub);
+        platform::SetUptimeOffsetMilliseconds(1'000'000'000);  // long since the system started
+    }
+    void TearDown() override {
+        platform::SetUptimeOffsetMilliseconds(0);
+        fs::remove_all(m_dir);
+    }
+
+    CApplicationOptions Options() {
+        CApplicationOptions o;
+        o.configFolder = m_dir + "/config";
+        o.runtimeFolder = m_dir + "/run";
+        o.startFolder = m_dir + "/start";
+        o.sleep = [this](int ms) { m_slept.push_back(ms); };
+        o.frameCommand = [this](const platform::Message& m) -> intptr_t {
+            if (m.msg == platform::WM_COMMAND) m_commands.push_back(m.wParam);
+            return 0;
+        };
+        return o;
+    }
+    platform::Registry Registry() { return platform::Registry("Velmora", "Orbitrax", m_dir + "/config"); }
+    std::string StateFile() { return m_dir + "/start/ZarCurrent.set"; }
+    bool Shown(const std::string& text) {
+        auto m = m_ui.Messages();
+        return std::find(m.begin(), m.end(), text) != m.end();
+    }
+
+    std::string m_dir;
+    std::vector<int> m_slept;
+    std::vector<uintptr_t> m_commands;
+    ScriptedUserInterface m_ui;
+    FakeFace m_face;
+    FakeHardware m_hw;
+};
+
+}  // namespace
+
+TEST_F(ApplicationTest, StartsReadsTheRegistryAndWritesItBackAtExit) {
+    auto reg = Registry();
+    reg.WriteProfileInt("Settings", "SocketPort", 5025);
+    reg.WriteProfileString("Settings", "PrivateSetting", "0, 1, 3, 0, 0, 0");
+    {
+        CApplication app(m_ui, m_face, m_hw, Options());
+        ASSERT_EQ(app.InitInstance(), kAppOk);
+        EXPECT_EQ(app.Instrument().m_socketPort, 5025);
+        EXPECT_EQ(app.Instrument().m_txTerm, 2);
+        EXPECT_FALSE(m_face.toolbar);  // hidden by the stored layout
+        EXPECT_TRUE(m_face.statusBar);
+        EXPECT_EQ(app.PrivateSetting().m_fileListStyle, 3);
+        EXPECT_EQ(app.PrivateSetting().m_nameWidth, 260);
+        EXPECT_EQ(m_hw.clockSource, 0);
+        EXPECT_EQ(m_hw.monitors, 1);
+
+        app.Instrument().m_rxTerm = 1;
+        m_face.statusBar = false;  // the user hid the status bar meanwhile
+        app.MainWindow().Post(platform::WM_CLOSE);
+        app.Run();
+        app.ExitInstance();
+        EXPECT_EQ(m_hw.closed, 1);
+    }
+    EXPECT_EQ(reg.GetProfileString("Settings", "PrivateSetting"), "0, 0, 3, 260, 210, 155,");
+    EXPECT_EQ(reg.GetProfileInt("Settings", "RxTerm", -1), 1);
+    EXPECT_EQ(reg.GetProfileInt("Settings", "SocketPort", -1), 5025);
+    EXPECT_TRUE(fs::exists(StateFile()));
+}
+
+TEST_F(ApplicationTest, ASecondCopyIsRefusedAndTouchesNothing) {
+    platform::InstanceLock first;
+    ASSERT_EQ(first.Acquire(kInstanceMutexName, m_dir + "/run"), 0);
+    auto reg = Registry();
+    reg.WriteProfileInt("Settings", "SocketPort", 6000);
+    {
+        CApplication app(m_ui, m_face, m_hw, Options());
+        EXPECT_EQ(app.InitInstance(), kAppAlreadyRunning);
+        app.ExitInstance();
+    }
+    EXPECT_EQ(m_ui.Messages(), std::vector<std::string>{"This program is already running."});
+    EXPECT_EQ(m_hw.opened, 0);
+    EXPECT_EQ(m_hw.closed, 0);
+    EXPECT_EQ(reg.GetProfileInt("Settings", "SocketPort", -1), 6000);
+    EXPECT_FALSE(fs::exists(StateFile()));
+    EXPECT_TRUE(first.IsHeld());
+}
+
+TEST_F(ApplicationTest, EachCardErrorShowsItsMessageAndEndsTheStart) {
+    const std::pair<int, const char*> cases[] = {
+        {-1, "Hardware Driver not installed."},
+        {-2, "Hardware Driver version is unmatch."},
+        {-3, "Main IO board is not installed."},
+        {-4, "More than one Main-IO board are installed."},
+        {-5, "Registering Interrupt Handler is fail."},
+        {-6, "Hardware Initialize Error: -6"},
+        {-1234, "Hardware Initialize Error: -1234"},
+    };
+    for (const auto& [code, text] : cases) {
+        m_ui.Clear();
+        m_hw = FakeHardware{};
+        m_hw.openCode = code;
+        {
+            CApplication app(m_ui, m_face, m_hw, Options());
+            EXPECT_EQ(app.InitInstance(), kAppHardwareFailed) << code;
+            app.ExitInstance();
+        }
+        EXPECT_EQ(m_ui.Messages(), std::vector<std::string>{text}) << code;
+        EXPECT_EQ(m_hw.monitors, 0) << code;
+        EXPECT_FALSE(fs::exists(StateFile())) << code;  // no state saved after a failed start
+        EXPECT_TRUE(Registry().Find("Settings", "PrivateSetting")) << code;  // the registry still is
+    }
+}
+
+TEST_F(ApplicationTest, AnOptionPortThatFailsToStartEndsTheStart) {
+    const std::pair<int, const char*> cases[] = {
+        {5, "Not initialize 1394 port"},
+        {6, "Not initialize ISDB-T modulator\n(U600.bit, U700.bit)"},
+        {7, "Not initialize SMPTE310M port"},
+    };
+    for (const auto& [board, text] : cases) {
+        m_ui.Clear();
+        m_hw.optionBoard = board;
+        auto options = Options();
+        options.optionPortStartup = [](int) { return -1; };
+        CApplication app(m_ui, m_face, m_hw, options);
+        EXPECT_EQ(app.InitInstance(), kAppHardwareFailed);
+        EXPECT_EQ(app.Instrument().OptionBoard(), board);
+        EXPECT_EQ(m_ui.Messages(), std::vector<std::string>{text});
+    }
+    // Boards without a port object of their own start whatever the hook says.
+    m_ui.Clear();
+    m_hw.optionBoard = 1;
+    int asked = 0;
+    auto options = Options();
+    options.optionPortStartup = [&](int) { return ++asked, -1; };
+    CApplication app(m_ui, m_face, m_hw, options);
+    EXPECT_EQ(app.InitInstance(), kAppOk);
+    EXPECT_EQ(asked, 0);
+    EXPECT_EQ(m_face.optionBar, 1);
+}
+
+TEST_F(ApplicationTest, WithoutAFrontPanelTheStartWaitsTenSecondsThenGoesOn) {
+    CApplication app(m_ui, m_face, m_hw, Options());
+    ASSERT_EQ(app.InitInstance(), kAppOk);
+    EXPECT_EQ(m_slept, std::vector<int>(10, 1000));
+    EXPECT_EQ(m_ui.Messages(), std::vector<std::string>{"Front Panel does not respond."});
+    EXPECT_FALSE(app.FrontPanel().IsConnected());
+    EXPECT_EQ(m_hw.monitors, 1);
+}
+
+TEST_F(ApplicationTest, AFoundFrontPanelGetsBothLampsDarkAndNoWait) {
+    platform::LocalLinkReceiver panel;
+    ASSERT_EQ(panel.Open("Untitled - Dashlet", m_dir + "/run"), 0);
+    CApplication app(m_ui, m_face, m_hw, Options());
+    ASSERT_EQ(app.InitInstance(), kAppOk);
+    EXPECT_TRUE(m_slept.empty());
+    EXPECT_TRUE(m_ui.Messages().empty());
+    platform::LinkMessage m;
+    for (uint64_t lamp : {0u, 1u}) {
+        ASSERT_EQ(panel.Receive(m, 1000ms), 1);
+        EXPECT_EQ(m.msg, 1025u);
+        EXPECT_EQ(m.wParam, lamp);
+        EXPECT_EQ(m.lParam, 0);
+    }
+}
+
+TEST_F(ApplicationTest, TheLastStateIsSavedAtCloseAndRestoredAtTheNextStart) {
+    {
+        CApplication app(m_ui, m_face, m_hw, Options());
+        ASSERT_EQ(app.InitInstance(), kAppOk);
+        ASSERT_EQ(app.Instrument().Settings().m_loop, 1);
+        app.Instrument().SetLoop(false);
+        app.Instrument().SetRateMbps(10.0);
+        app.MainWindow().Post(platform::WM_CLOSE);
+        app.Run();
+        app.ExitInstance();
+    }
+    ASSERT_TRUE(fs::exists(StateFile()));
+    CApplication next(m_ui, m_face, m_hw, Options());
+    ASSERT_EQ(next.InitInstance(), kAppOk);
+    EXPECT_EQ(next.Instrument().Settings().m_loop, 0);
+    EXPECT_NEAR(next.Instrument().RateMbps(), 10.0, 1e-6);
+}
+
+TEST_F(ApplicationTest, ABrokenStateFileIsReportedAndTheStartGoesOn) {
+    std::ofstream(StateFile()) << "not a preset";
+    CApplication app(m_ui, m_face, m_hw, Options());
+    EXPECT_EQ(app.InitInstance(), kAppOk);
+    auto messages = m_ui.Messages();
+    ASSERT_EQ(messages.size(), 2u);  // the missing panel, then the file
+    EXPECT_NE(messages[1].find(" : \"" + StateFile() + "\""), std::string::npos) << messages[1];
+}
+
+TEST_F(ApplicationTest, AutoPlayPlaysAtOnceLongAfterBootAndCountsDownJustAfterIt) {
+    {
+        CApplication app(m_ui, m_face, m_hw, Options());
+        ASSERT_EQ(app.InitInstance(), kAppOk);
+        app.Instrument().SetAutoPlay(true);
+        app.MainWindow().Post(platform::WM_CLOSE);
+        app.Run();
+    }
+    {
+        CApplication app(m_ui, m_face, m_hw, Options());
+        ASSERT_EQ(app.InitInstance(), kAppOk);
+        app.MainWindow().PumpFor(0ms);
+        // The restored state may put up its mode first; Play comes once, last.
+        ASSERT_FALSE(m_commands.empty());
+        EXPECT_EQ(m_commands.back(), kCmdPlay);
+        EXPECT_EQ(std::count(m_commands.begin(), m_commands.end(), kCmdPlay), 1);
+        EXPECT_TRUE(m_face.countdown.empty());
+    }
+    m_commands.clear();
+    platform::SetUptimeOffsetMilliseconds(0);
+    platform::SetUptimeOffsetMilliseconds(-static_cast<int64_t>(platform::UptimeMilliseconds()) + 97'500);
+    CApplication app(m_ui, m_face, m_hw, Options());
+    ASSERT_EQ(app.InitInstance(), kAppOk);
+    ASSERT_TRUE(app.Frame().AutoPlayPending());
+    ASSERT_FALSE(m_face.countdown.empty());
+    EXPECT_EQ(m_face.countdown.front(), 3);
+    app.MainWindow().PumpFor(0ms);
+    EXPECT_EQ(std::count(m_commands.begin(), m_commands.end(), kCmdPlay), 0);  // not before the count-down ends
+}
