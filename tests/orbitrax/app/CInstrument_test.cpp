@@ -1,0 +1,450 @@
+#include "orbitrax/app/CInstrument.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <thread>
+
+#include "InstrumentFixture.h"
+#include "orbitrax/app/InstrumentMessages.h"
+#include "platform/DriveMap.h"
+#include "platform/Event.h"
+#include "platform/MessageQueue.h"
+#include "platform/Uptime.h"
+
+namespace {
+
+class CInstrumentTest : public ::testing::Test, public InstrumentFixture {};
+
+TEST_F(CInstrumentTest, ConstructionAppliesTheDefaults) {
+    const InstrumentSettings& s = inst.Settings();
+    EXPECT_EQ(s.m_standard, 2);
+    EXPECT_EQ(s.m_dataFolder, "E:");
+    EXPECT_EQ(s.m_presetFolder, "E:");
+    EXPECT_EQ(s.m_packetSize, 188);
+    EXPECT_EQ(s.m_rateNum, 1u);
+    EXPECT_EQ(s.m_rateDen, 1u);
+    EXPECT_EQ(s.m_pcrStressPid, -1);
+    EXPECT_EQ(s.m_pcrStressPeriod, 100);
+    EXPECT_EQ(s.m_pcrStressPulseWidth, 50);
+    EXPECT_EQ(s.m_psyncInterval, 188);
+    EXPECT_EQ(s.m_dvalidWidth, 188);
+    EXPECT_EQ(s.m_positionUnit, 15);
+    EXPECT_EQ(s.m_level, 6);
+    EXPECT_EQ(s.m_format, 9);
+    EXPECT_EQ(s.m_asiFormat, 12);
+    EXPECT_EQ(s.m_piClock, 18);
+    EXPECT_EQ(s.m_recordSizeMB, 50);
+    EXPECT_EQ(s.m_loop, 1);
+    EXPECT_EQ(s.m_update, 1);
+    EXPECT_EQ(inst.m_socketPort, 49152);
+    EXPECT_EQ(inst.m_txTerm, 2);
+    EXPECT_EQ(inst.m_rxTerm, 0);
+    EXPECT_TRUE(inst.RamReload());
+    EXPECT_FALSE(inst.RunDone().IsSignalled());
+    EXPECT_EQ(inst.Ieee1394().m_mode, 2);
+    EXPECT_EQ(inst.Smpte310m().m_port310m, 1);
+    EXPECT_EQ(inst.Modulator().m_channel, 13);
+    EXPECT_EQ(inst.FileList().m_logPath, "e:\\Orbitrax.log");
+    EXPECT_EQ(&inst.Ieee1394().Instrument(), &inst);
+    EXPECT_EQ(&inst.Smpte310m().Instrument(), &inst);
+    EXPECT_EQ(&inst.Modulator().Instrument(), &inst);
+}
+
+TEST_F(CInstrumentTest, ResetToDefaultsRestoresSettingsAndBlocksButNotRunState) {
+    inst.SetOptionBoard(kBoardIeee1394);
+    ASSERT_EQ(inst.SetPacketSize(204), 0);
+    ASSERT_EQ(inst.SetPsyncOn(true), 0);
+    inst.SetCurrentFile("D:\\x\\a.trp");
+    inst.SetPlayStreamType(kStreamDvb);
+    inst.Ieee1394().m_sourceNode = 3;
+    inst.Ieee1394().m_destNode = 4;
+    ASSERT_EQ(inst.Modulator().SetChannel(40), 0);
+    inst.FileList().m_files.push_back({"a", 1});
+    inst.SetRunThreadRunning(true);
+
+    inst.ResetToDefaults();
+
+    EXPECT_EQ(inst.Settings(), InstrumentSettings{});
+    EXPECT_EQ(inst.Ieee1394().m_sourceNode, -1);
+    EXPECT_EQ(inst.Ieee1394().m_destNode, -1);
+    EXPECT_EQ(inst.Modulator().m_channel, 13);
+    EXPECT_TRUE(inst.FileList().m_files.empty());
+    EXPECT_EQ(inst.PlayStreamType(), kStreamArib);
+    EXPECT_EQ(inst.CurrentFile(), "");
+    EXPECT_TRUE(inst.IsRunThreadRunning());
+    EXPECT_EQ(inst.OptionBoard(), kBoardIeee1394);
+}
+
+TEST_F(CInstrumentTest, Smpte310mPortModeRefusesWhatBreaksItsRules) {
+    inst.SetOptionBoard(kBoardSmpte310m);
+    inst.SetRecordMode(true);
+    ASSERT_EQ(inst.Smpte310m().SetPort310m(true), 0);
+    ASSERT_TRUE(inst.Is310mPortMode());
+    ui.Clear();
+
+    struct Case {
+        const char* name;
+        std::function<int()> set;
+    };
+    const Case refused[] = {
+        {"packet size 204", [&] { return inst.SetPacketSize(204); }},
+        {"packet size 0", [&] { return inst.SetPacketSize(0); }},
+        {"rate 1/1", [&] { return inst.SetRate(1, 1); }},
+        {"rate 4637/6455", [&] { return inst.SetRate(4637, 6455); }},
+        {"sync super-frame", [&] { return inst.SetSync(kSyncSuperFrame); }},
+        {"sync Non TS", [&] { return inst.SetSync(kSyncNonTs); }},
+        {"external parallel clock", [&] { return inst.SetClockSource(kClockExtParallel); }},
+        {"external serial clock", [&] { return inst.SetClockSource(kClockExtSerial); }},
+    };
+    const InstrumentSettings before = inst.Settings();
+    for (const Case& c : refused) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.set(), kNotAllowedIn310mPort);
+        EXPECT_EQ(inst.Settings(), before);
+    }
+    EXPECT_TRUE(ui.RefreshedPanes().empty());
+    // What the port allows still goes through.
+    EXPECT_EQ(inst.SetRate(2 * 4637, 2 * 3228), 0);
+    EXPECT_EQ(inst.Settings().m_rateDen, 3228u);
+    EXPECT_EQ(inst.SetClockSource(kClockExtRef10MHz), 0);
+    // The ASI port lifts the rules.
+    ASSERT_EQ(inst.Smpte310m().SetPort310m(false), 0);
+    EXPECT_EQ(inst.SetPacketSize(204), 0);
+}
+
+TEST_F(CInstrumentTest, SwitchingToThe310mPortMovesTheClockOrIsRefusedInPlayMode) {
+    inst.SetOptionBoard(kBoardSmpte310m);
+    ASSERT_EQ(inst.Smpte310m().SetPort310m(false), 0);
+    ASSERT_EQ(inst.SetClockSource(kClockExtSerial), 0);
+    ASSERT_EQ(inst.SetPacketSize(204), 0);
+
+    // Play mode: refused, nothing changes.
+    EXPECT_EQ(inst.Smpte310m().SetPort310m(true), kNotAllowedIn310mPort);
+    EXPECT_EQ(inst.Smpte310m().m_port310m, 0);
+    EXPECT_EQ(inst.Settings().m_clockSource, kClockExtSerial);
+    EXPECT_EQ(inst.Settings().m_packetSize, 204);
+
+    // Record mode: the clock falls back to internal, then the 8VSB rate, 188 and TS sync.
+    inst.SetRecordMode(true);
+    ASSERT_EQ(inst.SetSync(kSyncSuperFrame), 0);
+    EXPECT_EQ(inst.Smpte310m().SetPort310m(true), 0);
+    EXPECT_EQ(inst.Settings().m_clockSource, kClockInternal);
+    EXPECT_EQ(inst.Settings().m_rateNum, 4637u);
+    EXPECT_EQ(inst.Settings().m_rateDen, 6456u);
+    EXPECT_EQ(inst.Settings().m_packetSize, 188);
+    EXPECT_EQ(inst.Settings().m_sync, kSyncTsPacket);
+    EXPECT_TRUE(engine.Called("clock 0"));
+    // 16VSB doubles the rate.
+    EXPECT_EQ(inst.Smpte310m().SetVsb16(true), 0);
+    EXPECT_EQ(inst.Settings().m_rateDen, 3228u);
+    EXPECT_NEAR(inst.RateMbps(), 38.785317, 2e-6);
+}
+
+TEST_F(CInstrumentTest, PsyncAndDvalidKeepTheirRanges) {
+    struct Step {
+        const char* name;
+        std::function<int()> set;
+        int result;
+        int psyncOn, interval, dvalidOn, width;
+    };
+    const Step steps[] = {
+        {"interval 15", [&] { return inst.SetPsyncInterval(15); }, -1, 0, 188, 0, 188},
+        {"interval 256", [&] { return inst.SetPsyncInterval(256); }, -1, 0, 188, 0, 188},
+        {"D-valid needs P-sync", [&] { return inst.SetDvalidOn(true); }, -1, 0, 188, 0, 188},
+        {"P-sync on", [&] { return inst.SetPsyncOn(true); }, 0, 1, 188, 0, 188},
+        {"D-valid on", [&] { return inst.SetDvalidOn(true); }, 0, 1, 188, 1, 188},
+        {"interval 100 lowers the width", [&] { return inst.SetPsyncInterval(100); }, 0, 1, 100, 1, 100},
+        {"width above the interval", [&] { return inst.SetDvalidWidth(101); }, -1, 1, 100, 1, 100},
+        {"width 15", [&] { return inst.SetDvalidWidth(15); }, -1, 1, 100, 1, 100},
+        {"width 16", [&] { return inst.SetDvalidWidth(16); }, 0, 1, 100, 1, 16},
+        {"interval 255 keeps the width", [&] { return inst.SetPsyncInterval(255); }, 0, 1, 255, 1, 16},
+        {"P-sync off takes D-valid", [&] { return inst.SetPsyncOn(false); }, 0, 0, 255, 0, 16},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.name);
+        EXPECT_EQ(s.set(), s.result);
+        EXPECT_EQ(inst.Settings().m_psyncOn, s.psyncOn);
+        EXPECT_EQ(inst.Settings().m_psyncInterval, s.interval);
+        EXPECT_EQ(inst.Settings().m_dvalidOn, s.dvalidOn);
+        EXPECT_EQ(inst.Settings().m_dvalidWidth, s.width);
+    }
+}
+
+TEST_F(CInstrumentTest, PlaySideSetterStopsARunningPlaybackAndRefreshesItsPane) {
+    int stopCommands = 0;
+    std::vector<int> panes;
+    platform::MessageQueue window([&](const platform::Message& m) -> intptr_t {
+        if (m.msg == platform::WM_COMMAND && m.wParam == kCmdStop) ++stopCommands;
+        if (m.msg == WM_STATUS_UPDATE) panes.push_back(static_cast<int>(m.wParam));
+        return 0;
+    });
+    inst.SetMainWindow(&window);
+    inst.SetRunThreadRunning(true);
+    stopAfterPolls = 3;
+
+    EXPECT_EQ(inst.SetPacketSize(204), 0);
+    EXPECT_EQ(inst.Settings().m_packetSize, 204);
+    EXPECT_EQ(stopCommands, 1);
+    EXPECT_EQ(polls, 3);
+    EXPECT_EQ(sleptMs, 300);
+    EXPECT_EQ(panes, std::vector<int>{kPanePacketSize});
+
+    // Not playing: nothing to stop.
+    EXPECT_EQ(inst.SetClockSource(kClockExtRef27MHz), 0);
+    EXPECT_EQ(inst.SetRate(2, 4), 0);
+    EXPECT_EQ(stopCommands, 1);
+    EXPECT_EQ(panes, (std::vector<int>{kPanePacketSize, kPaneClockSource, kPaneRate}));
+    EXPECT_EQ(inst.Settings().m_rateNum, 1u);  // reduced
+    EXPECT_EQ(inst.Settings().m_rateDen, 2u);
+    inst.SetMainWindow(nullptr);
+}
+
+TEST_F(CInstrumentTest, StopBeforeChangeGivesUpAfterFiftyPolls) {
+    inst.SetRunThreadRunning(true);
+    EXPECT_EQ(inst.SetLoop(false), 0);
+    EXPECT_EQ(polls, 50);
+    EXPECT_EQ(sleptMs, 5000);
+    EXPECT_EQ(inst.Settings().m_loop, 0);
+}
+
+TEST_F(CInstrumentTest, RefusedPlaySideValuesChangeNothing) {
+    engine.clockResult = -7;
+    EXPECT_EQ(inst.SetClockSource(kClockExtRef10MHz), -7);
+    EXPECT_EQ(inst.Settings().m_clockSource, kClockInternal);
+    EXPECT_EQ(inst.SetClockSource(6), -1);
+    EXPECT_EQ(inst.SetPacketSize(189), -1);
+    EXPECT_EQ(inst.SetRate(0, 5), -1);
+    EXPECT_EQ(inst.SetRateMbps(-3.0), -1);
+    EXPECT_EQ(inst.SetPcrInitial(uint64_t{1} << 33, 0), -1);
+    EXPECT_EQ(inst.SetPcrInitial(5, 512), -1);
+    EXPECT_EQ(inst.Settings(), InstrumentSettings{});
+    EXPECT_EQ(inst.SetRateMbps(13.5), 0);
+    EXPECT_EQ(inst.Settings().m_rateNum, 1u);
+    EXPECT_EQ(inst.Settings().m_rateDen, 2u);
+}
+
+TEST_F(CInstrumentTest, RecordSideChangeDuringACaptureBeepsAndKeepsTheOldValue) {
+    EnterRecordMonitoring(kBoardUnivIf);
+    inst.SetRecording(true);
+    EXPECT_EQ(inst.SetClockRising(false), kInstrumentRefused);
+    EXPECT_EQ(inst.Settings().m_clockRising, 1);
+    EXPECT_EQ(ui.ErrorBeeps(), 1);
+    EXPECT_TRUE(engine.calls.empty());
+    // Refused before any question is asked.
+    EXPECT_EQ(inst.SetLevel(kLevelLvds), kInstrumentRefused);
+    EXPECT_TRUE(ui.Questions().empty());
+    EXPECT_EQ(inst.Settings().m_level, kLevelEcl);
+    EXPECT_EQ(inst.Ieee1394().SetPartialTs(false), kInstrumentRefused);
+    EXPECT_EQ(inst.Ieee1394().m_partialTs, 1);
+}
+
+TEST_F(CInstrumentTest, RecordSideChangeRestartsTheMonitorWithTheNewValue) {
+    EnterRecordMonitoring(kBoardUnivIf);
+    EXPECT_EQ(inst.SetClockRising(false), 0);
+    EXPECT_EQ(engine.calls, (std::vector<std::string>{"stop-monitor", "start-monitor"}));
+    EXPECT_EQ(engine.levelsAtStart, std::vector<int>{0});
+    EXPECT_EQ(inst.RunState(), kRunMonitoring);
+
+    // With no monitor running the value is only stored.
+    inst.SetRunThreadRunning(false);
+    engine.calls.clear();
+    EXPECT_EQ(inst.SetIgnoreDvalid(true), 0);
+    EXPECT_TRUE(engine.calls.empty());
+    EXPECT_EQ(inst.Settings().m_ignoreDvalid, 1);
+}
+
+TEST_F(CInstrumentTest, FailedRestartPutsTheOldValueBackAndRestartsWithIt) {
+    EnterRecordMonitoring(kBoardUnivIf);
+    engine.failStarts = 1;
+    EXPECT_EQ(inst.SetClockRising(false), -32750);
+    EXPECT_EQ(inst.Settings().m_clockRising, 1);
+    EXPECT_EQ(engine.levelsAtStart, (std::vector<int>{0, 1}));
+    EXPECT_EQ(inst.RunState(), kRunMonitoring);
+}
+
+TEST_F(CInstrumentTest, PlayModeOptionSettersStopPlaybackAndThroughOutSwitchesAtOnce) {
+    inst.SetOptionBoard(kBoardAsi);
+    inst.SetRunThreadRunning(true);
+    stopAfterPolls = 1;
+    EXPECT_EQ(inst.SetThroughOut(false), 0);
+    EXPECT_EQ(polls, 1);
+    EXPECT_EQ(engine.calls, std::vector<std::string>{"through-out off"});
+    EXPECT_EQ(inst.Settings().m_throughOut, 0);
+    // Termination is record-only: no stop in Play mode.
+    inst.SetRunThreadRunning(true);
+    polls = 0;
+    EXPECT_EQ(inst.SetTermination(false), 0);
+    EXPECT_EQ(polls, 0);
+}
+
+TEST_F(CInstrumentTest, UnivIfQuestionsInRecordMode) {
+    struct Case {
+        const char* name;
+        std::function<void()> prepare;  // in Play mode, before the switch to Record mode
+        std::function<int()> set;
+        std::vector<Answer> answers;
+        std::vector<std::string> questions;
+        int result;
+        int level, singleEnded, termination, format;
+    };
+    const std::string toDiff = "A setup is changed to Receive: Differential.";
+    const std::string toPar = "A setup is changed to Format: Parallel";
+    const std::string toEclTtl = "A setup is changed to Level: ECL or TTL\n\tYes: ECL\n\tNo:  TTL";
+    const std::string toTermOn = "A setup is changed to Termination:ON";
+    const Case cases[] = {
+        {"LVDS, OK", {}, [&] { return inst.SetLevel(kLevelLvds); }, {Answer::Ok}, {toDiff}, 0, 8, 0, 1, 9},
+        {"LVDS, Cancel", {}, [&] { return inst.SetLevel(kLevelLvds); }, {Answer::Cancel}, {toDiff}, -1, 6, 1, 1, 9},
+        {"LVDS already differential", [&] { inst.SetSingleEnded(false); },
+         [&] { return inst.SetLevel(kLevelLvds); }, {}, {}, 0, 8, 0, 1, 9},
+        {"termination off, serial, OK", [&] { inst.SetFormat(kFormatSerial); },
+         [&] { return inst.SetTermination(false); }, {Answer::Ok}, {toPar}, 0, 6, 1, 0, 9},
+        {"termination off, serial, Cancel", [&] { inst.SetFormat(kFormatSerial); },
+         [&] { return inst.SetTermination(false); }, {Answer::Cancel}, {toPar}, -1, 6, 1, 1, 10},
+        {"single-ended from LVDS, Yes", [&] { inst.SetSingleEnded(false), inst.SetLevel(kLevelLvds); },
+         [&] { return inst.SetSingleEnded(true); }, {Answer::Yes}, {toEclTtl}, 0, 6, 1, 1, 9},
+        {"single-ended from LVDS, No", [&] { inst.SetSingleEnded(false), inst.SetLevel(kLevelLvds); },
+         [&] { return inst.SetSingleEnded(true); }, {Answer::No}, {toEclTtl}, 0, 7, 1, 1, 9},
+        {"single-ended from LVDS, Cancel", [&] { inst.SetSingleEnded(false), inst.SetLevel(kLevelLvds); },
+         [&] { return inst.SetSingleEnded(true); }, {Answer::Cancel}, {toEclTtl}, -1, 8, 0, 1, 9},
+        {"single-ended, termination off, OK",
+         [&] { inst.SetSingleEnded(false), inst.SetLevel(kLevelLvds), inst.SetTermination(false); },
+         [&] { return inst.SetSingleEnded(true); }, {Answer::No, Answer::Ok}, {toEclTtl, toTermOn}, 0, 7, 1, 1, 9},
+        {"single-ended, termination off, Cancel",
+         [&] { inst.SetSingleEnded(false), inst.SetLevel(kLevelLvds), inst.SetTermination(false); },
+         [&] { return inst.SetSingleEnded(true); }, {Answer::Yes, Answer::Cancel}, {toEclTtl, toTermOn}, -1, 8, 0, 0,
+         9},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        inst.ResetToDefaults();
+        inst.SetRecordMode(false);
+        inst.SetOptionBoard(kBoardUnivIf);
+        if (c.prepare) c.prepare();
+        inst.SetRecordMode(true);
+        ui.Clear();
+        for (Answer a : c.answers) ui.QueueAnswer(a);
+        EXPECT_EQ(c.set(), c.result);
+        EXPECT_EQ(ui.Questions(), c.questions);
+        EXPECT_EQ(inst.Settings().m_level, c.level);
+        EXPECT_EQ(inst.Settings().m_singleEnded, c.singleEnded);
+        EXPECT_EQ(inst.Settings().m_termination, c.termination);
+        EXPECT_EQ(inst.Settings().m_format, c.format);
+    }
+}
+
+TEST_F(CInstrumentTest, NoQuestionsOnOtherBoardsAndBncHasNoLvds) {
+    inst.SetOptionBoard(kBoardBncIf);
+    inst.SetRecordMode(true);
+    EXPECT_EQ(inst.SetLevel(kLevelLvds), kInstrumentRefused);
+    EXPECT_EQ(inst.SetLevel(kLevelTtl), 0);
+    EXPECT_EQ(inst.SetTermination(false), 0);
+    EXPECT_TRUE(ui.Questions().empty());
+}
+
+TEST_F(CInstrumentTest, RecordSourceOptionNeedsAnOptionBoard) {
+    EXPECT_EQ(inst.SetRecordFromSpi(false), kInstrumentRefused);
+    EXPECT_EQ(inst.Settings().m_recordFromSpi, 1);
+    EXPECT_EQ(ui.ErrorBeeps(), 1);
+    inst.SetOptionBoard(kBoardAsi);
+    EXPECT_EQ(inst.SetRecordFromSpi(false), 0);
+    EXPECT_EQ(inst.Settings().m_recordFromSpi, 0);
+}
+
+TEST_F(CInstrumentTest, RunStateAndWaitForCompletion) {
+    struct Case {
+        bool record, runThread, recording;
+        int state;
+    };
+    const Case cases[] = {
+        {false, false, false, kRunIdle},       {false, true, false, kRunPlaying},
+        {true, false, false, kRunIdle},        {true, true, false, kRunMonitoring},
+        {true, true, true, kRunCapturing},
+    };
+    for (const Case& c : cases) {
+        inst.SetRecordMode(c.record);
+        inst.SetRunThreadRunning(c.runThread);
+        inst.SetRecording(c.recording);
+        EXPECT_EQ(inst.RunState(), c.state);
+    }
+
+    // A looping playback or the monitor: no wait at all.
+    inst.RunStarted();
+    inst.SetRecordMode(false);
+    inst.SetRecording(false);
+    inst.SetRunThreadRunning(true);
+    inst.WaitForCompletion();
+    inst.SetRecordMode(true);
+    inst.WaitForCompletion();
+
+    // A capture: waits until the run ends.
+    inst.SetRecording(true);
+    std::atomic<bool> ended{false};
+    std::thread engineThread([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        ended = true;
+        inst.RunEnded();
+    });
+    inst.WaitForCompletion();
+    EXPECT_TRUE(ended);
+    engineThread.join();
+}
+
+TEST_F(CInstrumentTest, UptimeCheckPassesOnceAndThenForGood) {
+    const int64_t saved = platform::UptimeOffsetMilliseconds();
+    const int64_t boot = static_cast<int64_t>(platform::UptimeMilliseconds()) - saved;
+    platform::SetUptimeOffsetMilliseconds(-boot + 50'000);  // 50 s since start
+    EXPECT_EQ(inst.CheckSystemUptime(), kSystemJustStarted);
+    platform::SetUptimeOffsetMilliseconds(-boot + 100'000);
+    EXPECT_EQ(inst.CheckSystemUptime(), kSystemJustStarted);  // 100 s is not enough
+    platform::SetUptimeOffsetMilliseconds(-boot + 101'500);
+    EXPECT_EQ(inst.CheckSystemUptime(), 0);
+    platform::SetUptimeOffsetMilliseconds(-boot + 10'000);
+    EXPECT_EQ(inst.CheckSystemUptime(), 0);
+    platform::SetUptimeOffsetMilliseconds(saved);
+}
+
+TEST_F(CInstrumentTest, FoldersFollowTheFilesInUse) {
+    inst.SetCurrentFile("D:\\streams\\news\\a.trp");
+    EXPECT_EQ(inst.CurrentFile(), "D:\\streams\\news\\a.trp");
+    EXPECT_EQ(inst.Settings().m_dataFolder, "D:\\streams\\news");
+    inst.SetPresetFile("F:\\p\\one.set");
+    EXPECT_EQ(inst.Settings().m_presetFolder, "F:\\p");
+    EXPECT_EQ(inst.ResolveRemoteDataFile("b.trp"), "D:\\streams\\news\\b.trp");
+    EXPECT_EQ(inst.ResolveRemoteDataFile("\\sub\\b.trp"), "D:\\streams\\news\\sub\\b.trp");
+    EXPECT_EQ(inst.ResolveRemotePresetFile("two.set"), "F:\\p\\two.set");
+    EXPECT_EQ(inst.ResolveRemotePresetFile("C:\\two.set"), "C:\\two.set");
+}
+
+TEST_F(CInstrumentTest, FreeSpaceOfTheDataDrive) {
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "settings-drive-test";
+    std::filesystem::create_directories(dir);
+    platform::Drives().SetDrive('E', dir.string());
+    EXPECT_GT(inst.DataDriveFreeSpace(), 0u);
+    EXPECT_TRUE(ui.Messages().empty());
+
+    inst.SetCurrentFile("streams\\a.trp");  // a folder without a drive
+    ASSERT_EQ(inst.Settings().m_dataFolder, "streams");
+    EXPECT_EQ(inst.DataDriveFreeSpace(), 0u);
+    EXPECT_EQ(ui.Messages(), std::vector<std::string>{"Drive not accessible : \"streams\""});
+    platform::Drives().SetDrive('E', "");
+    std::filesystem::remove_all(dir);
+}
+
+TEST_F(CInstrumentTest, NamesOfBoardsAndStreamTypes) {
+    for (int b : {-1, 8, 100}) {
+        inst.SetOptionBoard(b);
+        EXPECT_EQ(inst.OptionBoard(), 0);
+        EXPECT_STREQ(inst.OptionBoardName(), "None");
+    }
+    inst.SetOptionBoard(6);
+    EXPECT_STREQ(inst.OptionBoardName(), "ISDB-T Modulator");
+    std::string scratch;
+    EXPECT_STREQ(StreamTypeName(8, scratch), "PartialTS");
+    EXPECT_STREQ(StreamTypeName(6, scratch), "NON TS");
+    EXPECT_STREQ(StreamTypeName(12, scratch), "#12");
+}
+
+}  // namespace
