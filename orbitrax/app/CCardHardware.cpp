@@ -1,0 +1,109 @@
+#include "orbitrax/app/CCardHardware.h"
+
+#include "hwsim/StreamPort.h"
+#include "orbitrax/engine/ClockProgrammer.h"
+#include "orbitrax/engine/SimDriver.h"
+#include "platform/MessageQueue.h"
+#include "platform/Trace.h"
+
+#include <chrono>
+#include <thread>
+
+namespace {
+
+// The clock programming's bus over the card library's main-board registers.
+class CardClockBus : public orbitrax::CClockBus {
+public:
+    explicit CardClockBus(orbitrax::CCardLibrary& card) : m_card(card) {}
+    int WriteRegister(uint32_t offset, uint32_t value) override {
+        return m_card.WriteRegister(orbitrax::kiva::kBoardSpace, offset, value);
+    }
+    int ReadRegister(uint32_t offset, uint32_t& value) override {
+        return m_card.ReadRegister(orbitrax::kiva::kBoardSpace, offset, value);
+    }
+    void WaitMs(int ms) override { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+private:
+    orbitrax::CCardLibrary& m_card;
+};
+
+}  // namespace
+
+// The monitor's view of the main window and the engines. Until the play and record engines are wired
+// in, no playback or capture can run, so there is nothing for it to stop.
+class CCardHardware::MonitorHost : public orbitrax::CHardwareMonitorHost {
+public:
+    explicit MonitorHost(platform::MessageQueue& window) : m_window(window) {}
+    void PostEngineError(int code, intptr_t lParam) override {
+        m_window.Post(orbitrax::WM_ENGINE_ERROR, static_cast<uintptr_t>(code), lParam);
+    }
+    bool CaptureRecording() override { return false; }
+    void StopCapture() override {}
+    void MarkCaptureStopped() override {}
+    bool PlaybackRunning() override { return false; }
+    bool FileListPlayRunning() override { return false; }
+    void StopFileListPlay() override {}
+
+private:
+    platform::MessageQueue& m_window;
+};
+
+CCardHardware::CCardHardware(CCardHardwareConfig config) : m_config(std::move(config)) {
+    hwsim::BusConfig bus;
+    bus.mainBoards = m_config.mainBoards;
+    bus.optionBoard = m_config.optionBoard;
+    bus.fault = m_config.fault;
+    m_bus = std::make_shared<hwsim::PciBus>(bus);
+    orbitrax::CardSinks sinks;
+    sinks.log = [](const std::string& line) { platform::TraceLine(line); };
+    m_card = std::make_unique<orbitrax::CCardLibrary>(std::make_shared<orbitrax::CSimDriver>(m_bus),
+                                                      orbitrax::CardTimings{}, sinks);
+}
+
+CCardHardware::~CCardHardware() {
+    if (m_monitor) m_monitor->Stop();
+    m_monitor.reset();
+    m_card.reset();
+}
+
+int CCardHardware::OpenPorts(std::string& error) {
+    hwsim::MainBoard* board = m_bus->Main(0);
+    if (!board) return 0;  // no board to carry them; the card's open reports that
+    std::unique_ptr<hwsim::StreamPort> play, record;
+    if (hwsim::OpenStreamPort(m_config.playPort, hwsim::PortDirection::Output, play, error) != 0) return -1;
+    if (hwsim::OpenStreamPort(m_config.recordPort, hwsim::PortDirection::Input, record, error) != 0) return -1;
+    board->SetPlayPort(std::move(play));
+    board->SetRecordPort(std::move(record));
+    return 0;
+}
+
+int CCardHardware::OpenCard() { return m_card->OpenCard(); }
+
+int CCardHardware::OptionBoard() { return static_cast<int>(m_card->OptionBoard()); }
+
+int CCardHardware::ApplyClockSource(int source) {
+    CardClockBus bus(*m_card);
+    orbitrax::CClockProgrammer programmer(bus);
+    return programmer.ProgramReferenceClock(source, orbitrax::RateRatio{}, false);
+}
+
+int CCardHardware::StartEventMonitor(platform::MessageQueue& mainWindow) {
+    if (m_monitor) return -1;
+    m_host = std::make_unique<MonitorHost>(mainWindow);
+    m_monitor = std::make_unique<orbitrax::CHardwareMonitor>(*m_card, *m_host);
+    return m_monitor->Start();
+}
+
+int CCardHardware::StopPlay() { return m_card->StopPump(orbitrax::PumpDirection::Play); }
+
+int CCardHardware::StopCapture() { return m_card->StopPump(orbitrax::PumpDirection::Record); }
+
+// The engines free their own work buffers once they are wired in; the card library holds none outside
+// its pumps, which StopPlay and StopCapture have ended.
+void CCardHardware::FreeWorkBuffers() {}
+
+int CCardHardware::CloseCard() {
+    // The monitor waits on the card's events; it ends before they go.
+    if (m_monitor) m_monitor->Stop();
+    return m_card->CloseCard();
+}

@@ -1,0 +1,51 @@
+#pragma once
+// The application's hardware over the card library, on the simulated PCI bus of this host: the bus is
+// built from the configuration (main boards, option board, driver fault), the main board's play and
+// record stream ports are opened, and the hardware event monitor reports to the main window.
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "hwsim/PciBus.h"
+#include "orbitrax/app/CHardwareAccess.h"
+#include "orbitrax/engine/CardLibrary.h"
+#include "orbitrax/engine/HardwareMonitor.h"
+
+struct CCardHardwareConfig {
+    int mainBoards = 1;
+    int optionBoard = 0;  // 0 none .. 7 SMPTE 310M
+    hwsim::DriverFault fault = hwsim::DriverFault::None;
+    std::string playPort = "null";
+    std::string recordPort = "null";
+};
+
+class CCardHardware : public CHardwareAccess {
+public:
+    explicit CCardHardware(CCardHardwareConfig config);
+    ~CCardHardware() override;
+
+    // Opens the stream ports named in the configuration: 0, or -1 with the reason in `error`.
+    int OpenPorts(std::string& error);
+
+    int OpenCard() override;
+    int OptionBoard() override;
+    int ApplyClockSource(int source) override;
+    int StartEventMonitor(platform::MessageQueue& mainWindow) override;
+    int StopPlay() override;
+    int StopCapture() override;
+    void FreeWorkBuffers() override;
+    int CloseCard() override;
+
+    orbitrax::CCardLibrary& Card() { return *m_card; }
+    hwsim::PciBus& Bus() { return *m_bus; }
+
+private:
+    class MonitorHost;
+
+    CCardHardwareConfig m_config;
+    std::shared_ptr<hwsim::PciBus> m_bus;
+    std::unique_ptr<orbitrax::CCardLibrary> m_card;
+    std::unique_ptr<MonitorHost> m_host;
+    std::unique_ptr<orbitrax::CHardwareMonitor> m_monitor;
+};
