@@ -72,6 +72,8 @@ int CMuxWriter::Prepare(uint16_t dummyTsId) {
     if (m_doc.m_running.load()) return kErrBusy;
     const int rc = m_doc.m_mode == kModeSTmcc ? PrepareSTmcc() : PrepareMTmcc(dummyTsId);
     m_prepared = rc == kOk;
+    // Cleared here, not in the worker, so a Cancel pressed before the thread gets going counts.
+    if (m_prepared) m_doc.m_cancel = false;
     return rc;
 }
 
@@ -151,7 +153,6 @@ int CMuxWriter::CheckFreeSpace(uint64_t needed) {
 
 int CMuxWriter::Run() {
     if (!m_prepared) return kErrBadArgument;
-    m_doc.m_cancel = false;
     m_doc.m_running = true;
     int rc;
     try {
