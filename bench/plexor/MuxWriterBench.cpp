@@ -93,7 +93,7 @@ int main(int argc, char** argv) {
 
     double bestMux = 1e9, bestPlain = 1e9;
     uint64_t bytes = 0;
-    for (int round = 0; round < 3; ++round) {
+    for (int round = 0; round < 5; ++round) {
         CMuxWriter writer(doc, ui);
         if (writer.Prepare() != kOk) return 1;
         bytes = uint64_t(writer.TotalSuperFrames()) * kSuperFrameBytes;
