@@ -139,4 +139,30 @@ int CClockProgrammer::ProgramRateClock(uint32_t n, uint32_t m, bool doubling, Ra
     return kClockOk;
 }
 
+int ProgramPlayRate(CClockProgrammer& clock, uint64_t n, uint64_t m, RateRatio& stored) {
+    if (!RatioInRange(n, m)) return kClockOutOfRange;
+    RateRatio asked;
+    ReduceRatio(static_cast<uint32_t>(n), static_cast<uint32_t>(m), asked);
+    if (!RateInRange(asked.Mbps())) return kClockOutOfRange;
+    if (clock.ExternalClock()) {
+        // The board plays at the external clock; its byte clock moves with the rate.
+        int rc = clock.ProgramReferenceClock(clock.ClockSource(), asked, false);
+        if (rc != kClockOk) return rc;
+        stored = asked;
+        return kClockOk;
+    }
+    RateRatio made;
+    int rc = clock.ProgramRateClock(asked.num, asked.den, true, made);
+    if (rc != kClockOk) return rc;
+    return ReduceRatio(made.num, made.den, stored);
+}
+
+int ProgramPlayRateMbps(CClockProgrammer& clock, double mbps, RateRatio& stored) {
+    if (!RateInRange(mbps)) return kClockOutOfRange;
+    RateRatio asked;
+    int rc = RateToRatio(mbps, asked);
+    if (rc != kClockOk) return rc;
+    return ProgramPlayRate(clock, asked.num, asked.den, stored);
+}
+
 }  // namespace orbitrax

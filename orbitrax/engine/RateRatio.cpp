@@ -49,6 +49,8 @@ const char* ClockResultText(int code) {
             return "External clock is too slow: the byte clock must be at least 160 kHz (1.28 Mbit/s).";
         case kClockBadSource:
             return "Invalid clock source";
+        case kClockOutOfRange:
+            return "out of range";
         default:
             return "Unknown clock error";
     }

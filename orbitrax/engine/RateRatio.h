@@ -15,6 +15,7 @@ enum ClockResult : int {
     kClockBusError = -3,        // a register access failed
     kClockByteClockTooSlow = -4,  // external byte clock below what the reference search reaches
     kClockBadSource = -5,       // unknown clock source
+    kClockOutOfRange = -6,      // rate or ratio term beyond the limits below
 };
 // The text shown for a result code; rate failures read as the menus show them.
 const char* ClockResultText(int code);

@@ -316,4 +316,42 @@ TEST(ProgramRateClock, BusFailureIsReported) {
     EXPECT_EQ(made, (RateRatio{7, 9}));
 }
 
+// The setters' path: limits first, then the ratio the synthesiser makes; a refusal changes nothing.
+TEST(ProgramPlayRate, LimitsAndStoredRatio) {
+    DecoderBus bus;
+    CClockProgrammer clock(bus);
+    RateRatio stored{5, 7};
+    EXPECT_EQ(orbitrax::ProgramPlayRateMbps(clock, 250.5, stored), orbitrax::kClockOutOfRange);
+    EXPECT_EQ(orbitrax::ProgramPlayRateMbps(clock, 0.0009, stored), orbitrax::kClockOutOfRange);
+    EXPECT_EQ(orbitrax::ProgramPlayRate(clock, 0, 1, stored), orbitrax::kClockOutOfRange);
+    EXPECT_EQ(orbitrax::ProgramPlayRate(clock, 1, 2000000001, stored), orbitrax::kClockOutOfRange);
+    EXPECT_EQ(orbitrax::ProgramPlayRate(clock, 10, 1, stored), orbitrax::kClockOutOfRange);  // 270 Mbit/s
+    EXPECT_EQ(bus.writes, 0);
+    EXPECT_EQ(stored, (RateRatio{5, 7}));
+
+    ASSERT_EQ(orbitrax::ProgramPlayRate(clock, 2000000000, 1000000000, stored), orbitrax::kClockOk);
+    EXPECT_EQ(stored, (RateRatio{2, 1}));
+    ASSERT_EQ(orbitrax::ProgramPlayRate(clock, 9274, 12912, stored), orbitrax::kClockOk);
+    EXPECT_EQ(stored, (RateRatio{4637, 6456}));
+    ExpectBoardMakes(bus, stored, "setter");
+}
+
+// With an external byte clock a new rate moves the reference; a rate below its reach is refused and the
+// old reference stays.
+TEST(ProgramPlayRate, ExternalClockFollowsTheRate) {
+    DecoderBus bus;
+    CClockProgrammer clock(bus);
+    ASSERT_EQ(clock.ProgramReferenceClock(orbitrax::kClockExtSerial, {1, 1}, false), orbitrax::kClockOk);
+    auto before = bus.decoder.ReferenceSynth();
+    RateRatio stored{1, 1};
+    ASSERT_EQ(orbitrax::ProgramPlayRate(clock, 1, 2, stored), orbitrax::kClockOk);
+    EXPECT_EQ(stored, (RateRatio{1, 2}));
+    EXPECT_NE(bus.decoder.ReferenceSynth().r * before.N(), before.r * bus.decoder.ReferenceSynth().N());
+    auto moved = bus.decoder.ReferenceSynth();
+    EXPECT_EQ(orbitrax::ProgramPlayRateMbps(clock, 1.0, stored), orbitrax::kClockByteClockTooSlow);
+    EXPECT_EQ(stored, (RateRatio{1, 2}));
+    EXPECT_EQ(bus.decoder.ReferenceSynth().r, moved.r);
+    EXPECT_EQ(bus.decoder.ReferenceSynth().b, moved.b);
+}
+
 }  // namespace
