@@ -1,0 +1,261 @@
+#include "orbitrax/app/PresetFile.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <set>
+
+#include "InstrumentFixture.h"
+#include "orbitrax/app/InstrumentMessages.h"
+#include "orbitrax/app/PresetRecord.h"
+#include "platform/MessageQueue.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A CInstrument with a main window on the test thread that records what it is sent, and a folder.
+class PresetLoadTest : public ::testing::Test, public InstrumentFixture {
+protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() / ("settings-preset-" + std::to_string(::getpid()));
+        fs::create_directories(dir);
+        inst.SetMainWindow(&window);
+    }
+    void TearDown() override {
+        inst.SetMainWindow(nullptr);
+        fs::remove_all(dir);
+    }
+    std::string PathOf(const char* name) const { return (dir / name).string(); }
+
+    // Writes a preset of `rec` (header with dataPath) straight to a file.
+    std::string WriteFile(const char* name, const PresetRecord& rec, const std::string& dataPath = {}) {
+        const std::vector<uint8_t> bytes = WritePresetFile(dataPath, rec);
+        const std::string path = PathOf(name);
+        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+        return path;
+    }
+
+    std::vector<std::string> sent;  // "cmd N" or "msg N wParam"
+    std::function<void()> onPlayMode;
+    platform::MessageQueue window{[this](const platform::Message& m) -> intptr_t {
+        if (m.msg == platform::WM_COMMAND) {
+            sent.push_back("cmd " + std::to_string(m.wParam));
+            if (m.wParam == kCmdPlayMode && onPlayMode) onPlayMode();
+        } else if (m.msg != WM_STATUS_UPDATE) {
+            sent.push_back("msg " + std::to_string(m.msg) + " " + std::to_string(m.wParam));
+        }
+        return 0;
+    }};
+    fs::path dir;
+};
+
+TEST_F(PresetLoadTest, SaveAndLoadRestoreTheStateAndTheDataPath) {
+    inst.SetOptionBoard(kBoardIeee1394);
+    ASSERT_EQ(inst.SetPacketSize(204), 0);
+    ASSERT_EQ(inst.SetStartStopPositions(5'000'000'000ull, 6'000'000'000ull), 0);
+    ASSERT_EQ(inst.Ieee1394().SetPartialTs(false), 0);
+    ASSERT_EQ(inst.SetTimePacketClock(CTimePacketClock(133'000'000'000'000'000ull)), 0);
+    const PresetRecord saved = inst.CurrentRecord();
+    const CTimePacketClock clock = inst.TimePacketClock();
+    ASSERT_EQ(SavePresetFile(inst, PathOf("a.set"), "E:\\clip.trp"), 0);
+
+    inst.ResetToDefaults();
+    std::string dataPath;
+    ASSERT_EQ(LoadPresetFile(inst, PathOf("a.set"), [&](const std::string& p) { dataPath = p; }), 0);
+    EXPECT_EQ(dataPath, "E:\\clip.trp");
+    EXPECT_EQ(inst.CurrentRecord(), saved);
+    EXPECT_EQ(inst.TimePacketClock(), clock);
+    EXPECT_EQ(inst.Settings().m_stopPos, 6'000'000'000ull);
+}
+
+TEST_F(PresetLoadTest, TimePacketClockSurvivesTwoSavesAndLoadsInAZoneWithDaylightSaving) {
+    const char* old = std::getenv("TZ");
+    const std::string saved = old ? old : "";
+    ::setenv("TZ", "CET-1CEST,M3.5.0,M10.5.0/3", 1);
+    ::tzset();
+    // 2026-07-01 12:00:00.1234567 UTC (summer time, two hours ahead).
+    const uint64_t utc = (1'782'907'200ull + kFileTimeUnixEpochSeconds) * kFileTimeUnitsPerSecond + 1'234'567;
+    ASSERT_EQ(inst.SetTimePacketClock(CTimePacketClock(utc)), 0);
+    EXPECT_EQ(inst.CurrentRecord().timePacketClockLocal, utc + 2ull * 3600 * kFileTimeUnitsPerSecond);
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_EQ(SavePresetFile(inst, PathOf("t.set"), ""), 0);
+        ASSERT_EQ(inst.SetTimePacketClock(CTimePacketClock(0)), 0);
+        ASSERT_EQ(LoadPresetFile(inst, PathOf("t.set")), 0);
+        EXPECT_EQ(inst.TimePacketClock().Utc(), utc) << "round " << round;
+    }
+    if (old)
+        ::setenv("TZ", saved.c_str(), 1);
+    else
+        ::unsetenv("TZ");
+    ::tzset();
+}
+
+TEST_F(PresetLoadTest, PlayModePresetSwitchesFirstAndItsFieldsOverrideTheAnalysis) {
+    PresetRecord rec;
+    rec.settings.m_packetSize = 208;
+    rec.settings.m_lastPos = 77;
+    rec.settings.m_clockSource = kClockExtRef27MHz;
+    // The switch re-opens the data file; the analysis sets what it found.
+    onPlayMode = [&] {
+        inst.SetPacketSize(204);
+        inst.SetLastPos(999);
+        inst.SetIsdbtFile(true);
+    };
+    ASSERT_EQ(LoadPresetFile(inst, WriteFile("p.set", rec, "E:\\clip.trp")), 0);
+    EXPECT_EQ(sent, std::vector<std::string>{"cmd 32825"});
+    EXPECT_EQ(inst.Settings().m_packetSize, 208);
+    EXPECT_EQ(inst.Settings().m_lastPos, 77u);
+    EXPECT_EQ(inst.Settings().m_isdbtFile, 0);  // the record (version 3010) holds it too
+    EXPECT_TRUE(engine.Called("clock 2"));
+    EXPECT_FALSE(engine.Called("trigger 0"));  // Play mode leaves the trigger alone
+}
+
+TEST_F(PresetLoadTest, ATruncatedRecordKeepsWhatTheAnalysisGaveForTheFieldsItLacks) {
+    PresetRecord rec;
+    rec.settings.m_packetSize = 208;
+    std::vector<uint8_t> bytes = WritePresetFile("", rec);
+    // Header (13 bytes) and the record up to 8 bytes past the packet size: inside the rate ratio.
+    bytes.resize(13 + 32 + 4 + 4 + 2);
+    onPlayMode = [&] { inst.SetLastPos(999); };
+    const std::string path = PathOf("cut.set");
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    EXPECT_EQ(LoadPresetFile(inst, path), kArchiveEndOfFile);
+    EXPECT_EQ(inst.Settings().m_packetSize, 208);  // read before the cut
+    EXPECT_EQ(inst.Settings().m_lastPos, 999u);    // after the cut: what the switch left
+    EXPECT_FALSE(engine.Called("clock 0"));        // no apply steps after a failure
+}
+
+TEST_F(PresetLoadTest, RecordModePresetAppliesTriggerBoardRulesAndSwitchesLast) {
+    struct Case {
+        const char* name;
+        int board;
+        std::function<void(PresetRecord&)> change;
+        std::vector<std::string> sent;
+        std::vector<std::string> engineCalls;  // each must be among the engine's calls
+        std::function<void()> check;
+    };
+    const Case cases[] = {
+        {"no board forces the SPI source", kBoardNone,
+         [](PresetRecord& r) {
+             r.settings.m_recordFromSpi = 0;
+             r.settings.m_externalStartStop = 2;
+         },
+         {"cmd 32775"}, {"trigger 2", "clock 0"}, [&] { EXPECT_EQ(inst.Settings().m_recordFromSpi, 1); }},
+        {"BNC I/F turns LVDS into ECL", kBoardBncIf,
+         [](PresetRecord& r) {
+             r.settings.m_level = kLevelLvds;
+             r.settings.m_recordFromSpi = 0;
+             r.settings.m_externalStartStop = 5;
+         },
+         {"cmd 32775"}, {"trigger 0"},
+         [&] {
+             EXPECT_EQ(inst.Settings().m_level, kLevelEcl);
+             EXPECT_EQ(inst.Settings().m_recordFromSpi, 0);
+         }},
+        {"modulator channel", kBoardIsdbTModulator, [](PresetRecord& r) { r.modulator.m_channel = 27; },
+         {"msg " + std::to_string(WM_MODULATOR_CHANNEL) + " 27", "cmd 32775"}, {}, {}},
+        {"1394 disconnects", kBoardIeee1394, [](PresetRecord&) {}, {"cmd 32775"}, {"1394-disconnect"},
+         [&] { EXPECT_FALSE(engine.Called("1394-play")); }},
+        {"310M port applied again", kBoardSmpte310m,
+         [](PresetRecord& r) {
+             r.smpte310m.m_vsb16 = 1;
+             r.settings.m_packetSize = 204;
+         },
+         {"cmd 32775"}, {},
+         [&] {
+             EXPECT_EQ(inst.Settings().m_packetSize, 188);
+             EXPECT_EQ(inst.Settings().m_rateDen, 3228u);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        inst.ResetToDefaults();
+        inst.SetRecordMode(false);
+        inst.SetOptionBoard(c.board);
+        sent.clear();
+        engine.calls.clear();
+        PresetRecord rec;
+        rec.settings.m_recordMode = 1;
+        c.change(rec);
+        ASSERT_EQ(LoadPresetFile(inst, WriteFile("r.set", rec)), 0);
+        EXPECT_EQ(sent, c.sent);
+        for (const auto& call : c.engineCalls) EXPECT_TRUE(engine.Called(call)) << call;
+        if (c.check) c.check();
+    }
+}
+
+TEST_F(PresetLoadTest, RamSourceNeedsABufferAndStressMarksTheTree) {
+    std::vector<int> marked;
+    inst.SetStressPidMarker([&](int pid, int pid2) { marked = {pid, pid2}; });
+    PresetRecord rec;
+    rec.settings.m_ramSource = 1;
+    rec.settings.m_pcrStressOn = 1;
+    rec.settings.m_pcrStressPid = 0x100;
+    rec.settings.m_pcrStressPid2 = 0x101;
+    engine.ramResult = -32755;
+    ASSERT_EQ(LoadPresetFile(inst, WriteFile("ram.set", rec)), 0);
+    EXPECT_EQ(inst.Settings().m_ramSource, 0);
+    EXPECT_EQ(marked, (std::vector<int>{0x100, 0x101}));
+
+    engine.ramResult = 0;
+    ASSERT_EQ(LoadPresetFile(inst, WriteFile("ram.set", rec)), 0);
+    EXPECT_EQ(inst.Settings().m_ramSource, 1);
+    EXPECT_TRUE(engine.HasRamBuffer());
+    rec.settings.m_ramSource = 0;
+    ASSERT_EQ(LoadPresetFile(inst, WriteFile("disk.set", rec)), 0);
+    EXPECT_FALSE(engine.HasRamBuffer());
+}
+
+TEST_F(PresetLoadTest, BadFilesFailCleanly) {
+    EXPECT_EQ(LoadPresetFile(inst, PathOf("missing.set")), kPresetFileError);
+    std::ofstream(PathOf("text.set")) << "not a preset";
+    EXPECT_EQ(LoadPresetFile(inst, PathOf("text.set")), kArchiveEndOfFile);  // 'n' reads as a length
+    PresetRecord rec;
+    rec.settings.m_packetSize = 204;
+    std::vector<uint8_t> bytes = WritePresetFile("", rec);
+    const uint8_t version[] = {0x17, 0xFC, 0xFF, 0xFF};  // -1001, after the 13-byte header
+    std::copy(std::begin(version), std::end(version), bytes.begin() + 13);
+    std::ofstream(PathOf("old.set"), std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    EXPECT_EQ(LoadPresetFile(inst, PathOf("old.set")), kArchiveBadIndex);
+    EXPECT_EQ(inst.Settings(), InstrumentSettings{});
+    EXPECT_TRUE(sent.empty());
+
+    ReportPresetLoadError(ui, kArchiveEndOfFile, "E:\\x.set");
+    ASSERT_EQ(ui.Messages().size(), 1u);
+    EXPECT_EQ(ui.Messages()[0], std::string(ArchiveErrorText(kArchiveEndOfFile)) + " : \"E:\\x.set\"");
+    EXPECT_EQ(SavePresetFile(inst, PathOf("no-such-folder/x.set"), ""), kPresetFileError);
+}
+
+TEST(PresetName, ProposalsTakeTheFirstFreeNumber) {
+    struct Case {
+        const char* folder;
+        bool record;
+        const char* file;
+        std::set<std::string> existing;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"E:", false, "", {}, "E:\\Preset00.set"},
+        {"E:\\p\\", false, "D:\\s\\news.v2.trp", {}, "E:\\p\\news.v200.set"},
+        {"E:\\p", true, "D:\\s\\news.trp", {"E:\\p\\Preset00.set", "E:\\p\\Preset01.set"}, "E:\\p\\Preset02.set"},
+        {"E:\\p", false, "D:\\s\\clip", {"E:\\p\\clip00.set"}, "E:\\p\\clip01.set"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ProposePresetName(c.folder, c.record, c.file,
+                                    [&](const std::string& n) { return c.existing.count(n) > 0; }),
+                  c.expected);
+    }
+    // Numbers go on past two digits, and with all 5000 taken there is no proposal.
+    int asked = 0;
+    EXPECT_EQ(ProposePresetName("E:", false, "", [&](const std::string&) { return ++asked <= 100; }),
+              "E:\\Preset100.set");
+    asked = 0;
+    EXPECT_EQ(ProposePresetName("E:", false, "", [&](const std::string&) { return ++asked > 0; }), "");
+    EXPECT_EQ(asked, 5000);
+}
+
+}  // namespace
