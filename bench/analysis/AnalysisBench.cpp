@@ -1,0 +1,277 @@
+// Speed and memory of the stream analysis.
+//  (a) the discovery and classification passes in-process over 60,001 packets of a multi-programme
+//      stream with SI, against a baseline loop that only reads each packet's PID;
+//  (b) the whole analyze command on a 75 MB and a 750 MB file, wall time and peak memory of the
+//      child process, beside ffprobe -show_programs on the same file.
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "orbitrax/analysis/AnalyzeCommand.h"
+#include "orbitrax/analysis/CTableAnalysis.h"
+
+using namespace orbitrax::analysis;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+using Packet = std::array<uint8_t, 188>;
+
+uint32_t Crc32(const uint8_t* d, size_t n) {
+    uint32_t crc = 0xFFFFFFFF;
+    for (size_t i = 0; i < n; ++i) {
+        crc ^= uint32_t(d[i]) << 24;
+        for (int b = 0; b < 8; ++b) crc = (crc & 0x80000000) ? (crc << 1) ^ 0x04C11DB7 : crc << 1;
+    }
+    return crc;
+}
+
+std::vector<uint8_t> Section(uint8_t tid, uint16_t ext, const std::vector<uint8_t>& body) {
+    const size_t len = 5 + body.size() + 4;
+    std::vector<uint8_t> s(8 + body.size());
+    const uint8_t head[8] = {tid, uint8_t(0xB0 | len >> 8), uint8_t(len), uint8_t(ext >> 8), uint8_t(ext), 0xC1, 0, 0};
+    std::copy(head, head + 8, s.begin());
+    std::copy(body.begin(), body.end(), s.begin() + 8);
+    const uint32_t crc = Crc32(s.data(), s.size());
+    for (int i = 3; i >= 0; --i) s.push_back(uint8_t(crc >> (8 * i)));
+    return s;
+}
+
+struct Generator {
+    std::vector<Packet> packets;
+    uint8_t cc[8192] = {};
+    std::vector<size_t> pcrAt;  // packets that carry a PCR
+
+    Packet Header(uint16_t pid, bool start, int afc = 1) {
+        Packet p;
+        p.fill(0xFF);
+        p[0] = 0x47;
+        p[1] = uint8_t((start ? 0x40 : 0) | pid >> 8);
+        p[2] = uint8_t(pid);
+        p[3] = uint8_t(afc << 4 | cc[pid]);
+        cc[pid] = (cc[pid] + 1) & 15;
+        return p;
+    }
+    void AddSection(uint16_t pid, const std::vector<uint8_t>& s) {
+        size_t pos = 0;
+        bool first = true;
+        while (pos < s.size()) {
+            Packet p = Header(pid, first);
+            size_t at = 4;
+            if (first) p[at++] = 0;
+            const size_t n = std::min(s.size() - pos, 188 - at);
+            std::memcpy(p.data() + at, s.data() + pos, n);
+            pos += n;
+            first = false;
+            packets.push_back(p);
+        }
+    }
+    void AddPes(uint16_t pid, bool pcr) {
+        Packet p = Header(pid, false, pcr ? 3 : 1);
+        if (pcr) {
+            p[4] = 7;
+            p[5] = 0x10;
+            pcrAt.push_back(packets.size());
+        }
+        packets.push_back(p);
+    }
+};
+
+void SetPcr(Packet& p, uint64_t pcr27) {
+    const uint64_t base = pcr27 / 300, ext = pcr27 % 300;
+    p[6] = uint8_t(base >> 25), p[7] = uint8_t(base >> 17), p[8] = uint8_t(base >> 9), p[9] = uint8_t(base >> 1);
+    p[10] = uint8_t((base & 1) << 7 | 0x7E | ext >> 8), p[11] = uint8_t(ext);
+}
+
+// Eight programmes of video, two audios and a subtitle stream, with PAT, PMTs, NIT, SDT, EIT, TDT
+// and null packets, at 20 Mbit/s.
+std::vector<Packet> MakeBlock(size_t count) {
+    Generator g;
+    std::vector<uint8_t> pat;
+    pat.insert(pat.end(), {0, 0, 0xE0, 0x10});
+    for (int p = 1; p <= 8; ++p) pat.insert(pat.end(), {0, uint8_t(p), 0xE1, uint8_t(p * 16)});
+    const auto patSection = Section(0x00, 1, pat);
+    std::vector<std::vector<uint8_t>> pmts;
+    for (int p = 1; p <= 8; ++p) {
+        const uint16_t v = uint16_t(0x200 + p * 16);
+        std::vector<uint8_t> b = {uint8_t(0xE0 | v >> 8), uint8_t(v), 0xF0, 0};
+        const uint8_t types[4] = {0x1B, 0x0F, 0x03, 0x06};
+        for (int k = 0; k < 4; ++k) b.insert(b.end(), {types[k], uint8_t(0xE0 | (v + k) >> 8), uint8_t(v + k), 0xF0, 0});
+        pmts.push_back(Section(0x02, uint16_t(p), b));
+    }
+    const auto sdt = Section(0x42, 1, std::vector<uint8_t>(150, 0x20));
+    const auto eit = Section(0x4E, 1, std::vector<uint8_t>(400, 0x30));
+    const auto nit = Section(0x40, 1, std::vector<uint8_t>(60, 0x40));
+    const std::vector<uint8_t> tdt = {0x70, 0x70, 0x05, 0xE8, 0x00, 0x12, 0x00, 0x00};
+    for (size_t round = 0; g.packets.size() < count; ++round) {
+        if (round % 10 == 0) {
+            g.AddSection(0, patSection);
+            for (int p = 0; p < 8; ++p) g.AddSection(uint16_t(0x100 + (p + 1) * 16), pmts[size_t(p)]);
+            g.AddSection(0x10, nit);
+            g.AddSection(0x11, sdt);
+            g.AddSection(0x12, eit);
+            g.AddSection(0x14, tdt);
+        }
+        for (int p = 1; p <= 8; ++p) {
+            const uint16_t v = uint16_t(0x200 + p * 16);
+            for (int k = 0; k < 10; ++k) g.AddPes(v, k == 0);
+            g.AddPes(uint16_t(v + 1), false);
+            g.AddPes(uint16_t(v + 2), false);
+            if (round % 4 == 0) g.AddPes(uint16_t(v + 3), false);
+        }
+        for (int k = 0; k < 6; ++k) {
+            Packet n = g.Header(0x1FFF, false);
+            g.packets.push_back(n);
+        }
+    }
+    g.packets.resize(count);
+    // PCRs consistent with 20 Mbit/s.
+    for (size_t at : g.pcrAt) {
+        if (at < count) SetPcr(g.packets[at], uint64_t(double(at) * 188 * 8 / 20e6 * 27e6));
+    }
+    return g.packets;
+}
+
+double Seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
+
+template <typename F>
+double Best(int repeats, F&& f) {
+    double best = 1e9;
+    for (int i = 0; i < repeats; ++i) {
+        const auto t0 = Clock::now();
+        f();
+        best = std::min(best, Seconds(t0, Clock::now()));
+    }
+    return best;
+}
+
+void PassesInProcess() {
+    const size_t n = CTableAnalysis::kPassPackets;
+    const std::vector<Packet> packets = MakeBlock(n);
+    const double mb = double(n) * 188 / 1e6;
+    volatile uint64_t sink = 0;
+    const double base = Best(20, [&] {
+        uint64_t h = 0;
+        for (const Packet& p : packets) h += uint64_t((p[1] & 0x1F) << 8 | p[2]) ^ p[3];
+        sink = sink + h;
+    });
+    CTableAnalysis t;
+    double discovery = 1e9, classification = 1e9;
+    size_t entries = 0;
+    for (int r = 0; r < 20; ++r) {
+        t.BeginAnalysis(kFormatDvb);
+        auto t0 = Clock::now();
+        for (size_t i = 0; i < n; ++i) t.DiscoverPacket(packets[i].data(), int64_t(i));
+        auto t1 = Clock::now();
+        t.DropPendingSections();
+        for (size_t i = 0; i < n; ++i) t.ClassifyPacket(packets[i].data(), int64_t(i));
+        auto t2 = Clock::now();
+        discovery = std::min(discovery, Seconds(t0, t1));
+        classification = std::min(classification, Seconds(t1, t2));
+        entries = t.Entries().size();
+    }
+    std::printf("(a) two passes over %zu packets (%zu entries), best of 20, one core\n", n, entries);
+    std::printf("    baseline PID loop : %10.0f packets/s %8.0f MB/s\n", double(n) / base, mb / base);
+    std::printf("    discovery pass    : %10.0f packets/s %8.0f MB/s  (%.1fx baseline time)\n", double(n) / discovery,
+                mb / discovery, discovery / base);
+    std::printf("    classification    : %10.0f packets/s %8.0f MB/s  (%.1fx baseline time)\n",
+                double(n) / classification, mb / classification, classification / base);
+}
+
+struct ChildRun {
+    double seconds;
+    long maxRssKb;
+    int status;
+};
+
+template <typename F>
+ChildRun InChild(F&& f) {
+    const auto t0 = Clock::now();
+    const pid_t pid = fork();
+    if (pid == 0) _exit(f());
+    int status = 0;
+    struct rusage ru {};
+    wait4(pid, &status, 0, &ru);
+    return {Seconds(t0, Clock::now()), ru.ru_maxrss, status};
+}
+
+void WriteFile(const std::string& path, size_t megabytes) {
+    const size_t blockPackets = 60001;
+    std::vector<Packet> block = MakeBlock(blockPackets);
+    std::ofstream f(path, std::ios::binary | std::ios::trunc);
+    const size_t total = megabytes * 1000000 / 188;
+    for (size_t written = 0; written < total;) {
+        const size_t n = std::min(blockPackets, total - written);
+        f.write(reinterpret_cast<const char*>(block.data()), std::streamsize(n * 188));
+        written += n;
+        // Later copies carry later PCRs, so the whole file is one steady 20 Mbit/s stream.
+        for (Packet& p : block) {
+            if ((p[3] & 0x20) && p[4] >= 7 && (p[5] & 0x10)) {
+                const uint64_t base = uint64_t(p[6]) << 25 | uint64_t(p[7]) << 17 | uint64_t(p[8]) << 9 |
+                                      uint64_t(p[9]) << 1 | p[10] >> 7;
+                const uint64_t pcr = base * 300 + ((p[10] & 1) << 8 | p[11]);
+                SetPcr(p, pcr + uint64_t(double(blockPackets) * 188 * 8 / 20e6 * 27e6));
+            }
+        }
+    }
+}
+
+void WholeCommand(size_t megabytes, bool haveFfprobe) {
+    const std::string dir = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
+    const std::string path = dir + "/orbitrax-bench-" + std::to_string(getpid()) + "-" + std::to_string(megabytes) + ".ts";
+    WriteFile(path, megabytes);
+    auto ours = [&] {
+        return InChild([&] {
+            std::ofstream null("/dev/null");
+            return RunAnalyzeCommand({"--analyze", path, "--standard", "DVB"}, null, null);
+        });
+    };
+    auto theirs = [&] {
+        return InChild([&] {
+            const int fd = ::open("/dev/null", O_WRONLY);
+            dup2(fd, 1), dup2(fd, 2);
+            execlp("ffprobe", "ffprobe", "-v", "error", "-show_programs", path.c_str(), (char*)nullptr);
+            return 127;
+        });
+    };
+    ours();  // page cache warm for both
+    ChildRun a{1e9, 0, 0}, b{1e9, 0, 0};
+    for (int i = 0; i < 5; ++i) {
+        const ChildRun r = ours();
+        if (r.seconds < a.seconds) a = r;
+        if (haveFfprobe) {
+            const ChildRun s = theirs();
+            if (s.seconds < b.seconds) b = s;
+        }
+    }
+    std::printf("(b) %4zu MB file: analyze %.3f s, peak %6ld KiB (exit %d)", megabytes, a.seconds, a.maxRssKb,
+                WEXITSTATUS(a.status));
+    if (haveFfprobe) {
+        std::printf(" | ffprobe -show_programs %.3f s, peak %6ld KiB | time ratio %.2f, memory ratio %.2f", b.seconds,
+                    b.maxRssKb, a.seconds / b.seconds, double(a.maxRssKb) / double(b.maxRssKb));
+    }
+    std::printf("\n");
+    std::remove(path.c_str());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const bool quick = argc > 1 && std::strcmp(argv[1], "--quick") == 0;
+    PassesInProcess();
+    const bool haveFfprobe = std::system("command -v ffprobe >/dev/null 2>&1") == 0;
+    WholeCommand(75, haveFfprobe);
+    if (!quick) WholeCommand(750, haveFfprobe);
+    return 0;
+}
