@@ -1,0 +1,46 @@
+#pragma once
+// The command line of `orbitrax`: where its files live, which simulated hardware it runs on, and which
+// face it shows. Parsing never exits; main() decides what to do with the result.
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "hwsim/PciBus.h"
+
+enum class FaceChoice { Auto, Headless, Window };
+
+struct CCommandLine {
+    FaceChoice face = FaceChoice::Auto;
+    bool help = false;
+    bool analyze = false;
+    std::vector<std::string> analyzeArgs;  // "--analyze" and what follows it
+
+    std::string configFolder;
+    std::string runtimeFolder;
+    std::string startFolder;
+    std::string driveRoot;
+    std::map<char, std::string> drives;  // upper-case letter -> host folder
+
+    int mainBoards = 1;
+    int optionBoard = 0;
+    hwsim::DriverFault driverFault = hwsim::DriverFault::None;
+    std::string playPort = "null";
+    std::string recordPort = "null";
+
+    std::optional<int64_t> uptimeOffsetSeconds;
+    std::string shutdownCommand = "systemctl poweroff";
+    std::string rebootCommand = "systemctl reboot";
+};
+
+// 0, or -1 with a message in `error` (an unknown option, a missing or bad value).
+int ParseCommandLine(const std::vector<std::string>& args, CCommandLine& line, std::string& error);
+
+// The --help text.
+std::string CommandLineHelp();
+
+// The window face is chosen when asked for, or (Auto) when a display is there: QT_QPA_PLATFORM set, or
+// DISPLAY or WAYLAND_DISPLAY not empty.
+bool WantsWindow(const CCommandLine& line, const char* qpaPlatform, const char* display, const char* wayland);

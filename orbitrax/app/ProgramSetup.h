@@ -1,0 +1,23 @@
+#pragma once
+// From the command line to a running program: the process-wide folders, drive map and uptime offset,
+// the application's options and the simulated hardware's configuration, and the headless run.
+
+#include <string>
+
+#include "orbitrax/app/CApplication.h"
+#include "orbitrax/app/CCardHardware.h"
+#include "orbitrax/app/CommandLine.h"
+
+// Sets the process-wide state the command line names (folders, drives, uptime offset).
+void ApplyProcessSettings(const CCommandLine& line);
+CApplicationOptions ApplicationOptionsFor(const CCommandLine& line);
+CCardHardwareConfig HardwareConfigFor(const CCommandLine& line);
+
+// Blocks SIGINT and SIGTERM in the calling thread (and so in every thread started after it); call first.
+void BlockTerminationSignals();
+// A detached thread that waits for SIGINT or SIGTERM and then posts WM_CLOSE to the window.
+void CloseOnTerminationSignal(platform::MessageQueue& window);
+
+// `orbitrax --headless`: start-up, the main loop until a termination signal, the ordered end.
+// The process's exit code: 0 after a normal run, 1 when the start failed, 2 for bad stream ports.
+int RunHeadlessProgram(const CCommandLine& line);

@@ -1,0 +1,211 @@
+#include "orbitrax/app/qt/CQtMainWindow.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
+#include <QStatusBar>
+#include <QTimer>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+#include "orbitrax/app/CFrameController.h"
+#include "orbitrax/app/InstrumentMessages.h"
+#include "platform/MessageQueue.h"
+
+namespace {
+
+QString Text(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<int>(s.size())); }
+
+}  // namespace
+
+CQtMainWindow::CQtMainWindow(QWidget* parent) : QMainWindow(parent) {
+    // The instrument's screen: 640 x 480, no caption, in the middle of the screen.
+    setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
+    setWindowTitle("Orbitrax");
+    setFixedSize(640, 480);
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        move(area.center() - QPoint(320, 240));
+    }
+    BuildMenus();
+    m_toolbar = addToolBar("Main");
+    m_toolbar->setMovable(false);
+    m_toolbar->addAction("Play", [this] { PostCommand(kCmdPlay); });
+    m_toolbar->addAction("Stop", [this] { PostCommand(kCmdStop); });
+
+    static const char* kPaneNames[] = {"Stream", "Packet", "Clock", "Rate"};
+    for (int i = 0; i < 4; ++i) {
+        m_panes[i] = new QLabel(kPaneNames[i], this);
+        statusBar()->addPermanentWidget(m_panes[i]);
+    }
+    static const char* kLampNames[] = {"PLAY", "REC"};
+    for (int i = 0; i < 2; ++i) {
+        m_lamps[i] = new QLabel(kLampNames[i], this);
+        m_lamps[i]->setProperty("lampState", 0);
+        statusBar()->addPermanentWidget(m_lamps[i]);
+    }
+    setCentralWidget(new QLabel("", this));
+}
+
+CQtMainWindow::~CQtMainWindow() {
+    if (m_queue) m_queue->SetWakeHook({});
+}
+
+void CQtMainWindow::BuildMenus() {
+    // Only the life-cycle commands so far; the mode menus grow as the frame does.
+    QMenu* file = menuBar()->addMenu("&File");
+    file->addAction("Mi&nimize", [this] { PostCommand(kCmdMinimize); });
+    file->addAction("Shut&down", [this] { PostCommand(kCmdShutdown); });
+    file->addSeparator();
+    file->addAction("E&xit", [this] { PostCommand(kCmdExit); });
+    QMenu* mode = menuBar()->addMenu("&Mode");
+    mode->addAction("&Play", [this] { PostCommand(kCmdPlayMode); });
+    mode->addAction("&Record", [this] { PostCommand(kCmdRecordMode); });
+}
+
+void CQtMainWindow::Attach(platform::MessageQueue& queue, CFrameController& frame) {
+    m_queue = &queue;
+    m_frame = &frame;
+    // Posted from any thread: a queued call brings the pump onto this thread.
+    queue.SetWakeHook([this] { QMetaObject::invokeMethod(this, [this] { PumpQueue(); }, Qt::QueuedConnection); });
+    // Timers of the queue are due without anyone posting: look now and then.
+    auto* timer = new QTimer(this);
+    connect(timer, &QTimer::timeout, this, [this] { PumpQueue(); });
+    timer->start(50);
+}
+
+void CQtMainWindow::PumpQueue() {
+    if (!m_queue || m_pumping) return;
+    m_pumping = true;
+    const bool running = m_queue->Pump(std::chrono::steady_clock::now());
+    m_pumping = false;
+    if (!running) QApplication::quit();
+}
+
+void CQtMainWindow::PostCommand(uintptr_t id) {
+    if (m_queue) m_queue->Post(platform::WM_COMMAND, id, 0);
+}
+
+void CQtMainWindow::closeEvent(QCloseEvent* event) {
+    // Closing the window is the Exit command, refused during a capture like the menu's.
+    if (m_queue && !m_queue->IsStopped()) {
+        event->ignore();
+        PostCommand(kCmdExit);
+        return;
+    }
+    event->accept();
+}
+
+void CQtMainWindow::ShowMessage(MessageKind kind, std::string_view text) {
+    switch (kind) {
+        case MessageKind::Information: QMessageBox::information(this, "Orbitrax", Text(text)); break;
+        case MessageKind::Warning: QMessageBox::warning(this, "Orbitrax", Text(text)); break;
+        case MessageKind::Error:
+            QApplication::beep();
+            QMessageBox::critical(this, "Orbitrax", Text(text));
+            break;
+    }
+}
+
+Answer CQtMainWindow::Ask(MessageKind kind, std::string_view text, Buttons buttons, Answer defaultAnswer) {
+    QMessageBox box(this);
+    box.setWindowTitle("Orbitrax");
+    box.setText(Text(text));
+    box.setIcon(kind == MessageKind::Error     ? QMessageBox::Critical
+                : kind == MessageKind::Warning ? QMessageBox::Warning
+                                               : QMessageBox::Question);
+    struct Choice {
+        Answer answer;
+        QMessageBox::StandardButton button;
+    };
+    std::vector<Choice> choices;
+    switch (buttons) {
+        case Buttons::Ok: choices = {{Answer::Ok, QMessageBox::Ok}}; break;
+        case Buttons::OkCancel: choices = {{Answer::Ok, QMessageBox::Ok}, {Answer::Cancel, QMessageBox::Cancel}}; break;
+        case Buttons::YesNo: choices = {{Answer::Yes, QMessageBox::Yes}, {Answer::No, QMessageBox::No}}; break;
+        case Buttons::YesNoCancel:
+            choices = {{Answer::Yes, QMessageBox::Yes}, {Answer::No, QMessageBox::No}, {Answer::Cancel, QMessageBox::Cancel}};
+            break;
+    }
+    for (const auto& c : choices) {
+        QPushButton* b = box.addButton(c.button);
+        if (c.answer == defaultAnswer) box.setDefaultButton(b);
+    }
+    if (text == kShutdownQuestion) {
+        // The "Shutdown" dialog: its own button names over Yes, No and Cancel.
+        box.setWindowTitle("Shutdown");
+        box.button(QMessageBox::Yes)->setText("Shutdown");
+        box.button(QMessageBox::No)->setText("Reboot");
+        box.button(QMessageBox::Cancel)->setText("Cancel");
+    }
+    box.exec();
+    for (const auto& c : choices) {
+        if (box.clickedButton() == box.button(c.button)) return c.answer;
+    }
+    return buttons == Buttons::Ok ? Answer::Ok : (buttons == Buttons::YesNo ? Answer::No : Answer::Cancel);
+}
+
+void CQtMainWindow::Beep(BeepKind) { QApplication::beep(); }
+
+void CQtMainWindow::RefreshStatusPane(int pane) {
+    if (pane >= 0 && pane < 4) m_panes[pane]->update();
+}
+
+void CQtMainWindow::SetLamp(::Lamp lamp, LampState state) {
+    const int i = lamp == ::Lamp::Play ? 0 : 1;
+    static const char* kStyles[] = {"", "background: #3c3;", "background: #cc3;"};
+    const int s = static_cast<int>(state);
+    m_lamps[i]->setProperty("lampState", s);
+    m_lamps[i]->setStyleSheet(s >= 0 && s < 3 ? kStyles[s] : "");
+}
+
+void CQtMainWindow::SetWaitCursor(bool on) {
+    if (on) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    } else {
+        QApplication::restoreOverrideCursor();
+    }
+}
+
+void CQtMainWindow::Minimize() { showMinimized(); }
+
+bool CQtMainWindow::ToolbarVisible() const { return !m_toolbar->isHidden(); }
+
+bool CQtMainWindow::StatusBarVisible() const { return !statusBar()->isHidden(); }
+
+void CQtMainWindow::ShowBars(bool toolbar, bool statusBarOn) {
+    m_toolbar->setHidden(!toolbar);
+    statusBar()->setHidden(!statusBarOn);
+}
+
+void CQtMainWindow::ShowModeMenu(int) {}
+
+void CQtMainWindow::ShowOptionBar(int) {}
+
+void CQtMainWindow::ShowAutoPlayCountdown(int secondsLeft) {
+    if (secondsLeft < 0) {
+        if (m_autoPlay) m_autoPlay->close();
+        return;
+    }
+    if (!m_autoPlay) {
+        m_autoPlay = new QDialog(this);
+        m_autoPlay->setAttribute(Qt::WA_DeleteOnClose);
+        m_autoPlay->setWindowTitle("Auto Play");
+        auto* layout = new QVBoxLayout(m_autoPlay);
+        m_autoPlayText = new QLabel(m_autoPlay);
+        layout->addWidget(m_autoPlayText);
+        auto* buttons = new QDialogButtonBox(QDialogButtonBox::Cancel, m_autoPlay);
+        layout->addWidget(buttons);
+        connect(buttons, &QDialogButtonBox::rejected, this, [this] {
+            if (m_frame) m_frame->CancelAutoPlay();
+        });
+        m_autoPlay->show();
+    }
+    m_autoPlayText->setText(QString("Playback starts in %1 seconds.").arg(secondsLeft));
+}

@@ -1,0 +1,7 @@
+#pragma once
+// `orbitrax` with its Qt window: start-up, Qt's event loop hosting the main window's queue, the ordered
+// end. Exit code as the headless run's.
+
+#include "orbitrax/app/CommandLine.h"
+
+int RunWindowProgram(const CCommandLine& line, int argc, char** argv);
