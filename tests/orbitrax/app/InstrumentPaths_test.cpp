@@ -6,8 +6,8 @@ namespace {
 
 TEST(InstrumentPaths, FolderOfAPath) {
     const std::pair<const char*, const char*> cases[] = {
-        {"E:\\a\\b.trp", "E:\\a"}, {"E:\\b.trp", "E:"}, {"E:b.trp", "E:"},
-        {"/srv/s/b.trp", "/srv/s"}, {"b.trp", ""},      {"E:\\a\\", "E:\\a"},
+        {"E:\\a\\b.trp", "E:\\a"},  {"E:\\b.trp", "E:"}, {"E:b.trp", "E:"},
+        {"/srv/s/b.trp", "/srv/s"}, {"b.trp", ""},       {"E:\\a\\", "E:\\a"},
     };
     for (const auto& [path, folder] : cases) EXPECT_EQ(FolderOf(path), folder) << path;
 }

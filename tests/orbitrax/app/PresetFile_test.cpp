@@ -35,7 +35,8 @@ protected:
     std::string WriteFile(const char* name, const PresetRecord& rec, const std::string& dataPath = {}) {
         const std::vector<uint8_t> bytes = WritePresetFile(dataPath, rec);
         const std::string path = PathOf(name);
-        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
         return path;
     }
 
@@ -139,33 +140,48 @@ TEST_F(PresetLoadTest, RecordModePresetAppliesTriggerBoardRulesAndSwitchesLast) 
         std::function<void()> check;
     };
     const Case cases[] = {
-        {"no board forces the SPI source", kBoardNone,
+        {"no board forces the SPI source",
+         kBoardNone,
          [](PresetRecord& r) {
              r.settings.m_recordFromSpi = 0;
              r.settings.m_externalStartStop = 2;
          },
-         {"cmd 32775"}, {"trigger 2", "clock 0"}, [&] { EXPECT_EQ(inst.Settings().m_recordFromSpi, 1); }},
-        {"BNC I/F turns LVDS into ECL", kBoardBncIf,
+         {"cmd 32775"},
+         {"trigger 2", "clock 0"},
+         [&] { EXPECT_EQ(inst.Settings().m_recordFromSpi, 1); }},
+        {"BNC I/F turns LVDS into ECL",
+         kBoardBncIf,
          [](PresetRecord& r) {
              r.settings.m_level = kLevelLvds;
              r.settings.m_recordFromSpi = 0;
              r.settings.m_externalStartStop = 5;
          },
-         {"cmd 32775"}, {"trigger 0"},
+         {"cmd 32775"},
+         {"trigger 0"},
          [&] {
              EXPECT_EQ(inst.Settings().m_level, kLevelEcl);
              EXPECT_EQ(inst.Settings().m_recordFromSpi, 0);
          }},
-        {"modulator channel", kBoardIsdbTModulator, [](PresetRecord& r) { r.modulator.m_channel = 27; },
-         {"msg " + std::to_string(WM_MODULATOR_CHANNEL) + " 27", "cmd 32775"}, {}, {}},
-        {"1394 disconnects", kBoardIeee1394, [](PresetRecord&) {}, {"cmd 32775"}, {"1394-disconnect"},
+        {"modulator channel",
+         kBoardIsdbTModulator,
+         [](PresetRecord& r) { r.modulator.m_channel = 27; },
+         {"msg " + std::to_string(WM_MODULATOR_CHANNEL) + " 27", "cmd 32775"},
+         {},
+         {}},
+        {"1394 disconnects",
+         kBoardIeee1394,
+         [](PresetRecord&) {},
+         {"cmd 32775"},
+         {"1394-disconnect"},
          [&] { EXPECT_FALSE(engine.Called("1394-play")); }},
-        {"310M port applied again", kBoardSmpte310m,
+        {"310M port applied again",
+         kBoardSmpte310m,
          [](PresetRecord& r) {
              r.smpte310m.m_vsb16 = 1;
              r.settings.m_packetSize = 204;
          },
-         {"cmd 32775"}, {},
+         {"cmd 32775"},
+         {},
          [&] {
              EXPECT_EQ(inst.Settings().m_packetSize, 188);
              EXPECT_EQ(inst.Settings().m_rateDen, 3228u);
@@ -219,7 +235,8 @@ TEST_F(PresetLoadTest, BadFilesFailCleanly) {
     std::vector<uint8_t> bytes = WritePresetFile("", rec);
     const uint8_t version[] = {0x17, 0xFC, 0xFF, 0xFF};  // -1001, after the 13-byte header
     std::copy(std::begin(version), std::end(version), bytes.begin() + 13);
-    std::ofstream(PathOf("old.set"), std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    std::ofstream(PathOf("old.set"), std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     EXPECT_EQ(LoadPresetFile(inst, PathOf("old.set")), kArchiveBadIndex);
     EXPECT_EQ(inst.Settings(), InstrumentSettings{});
     EXPECT_TRUE(sent.empty());
@@ -241,7 +258,11 @@ TEST(PresetName, ProposalsTakeTheFirstFreeNumber) {
     const Case cases[] = {
         {"E:", false, "", {}, "E:\\Preset00.set"},
         {"E:\\p\\", false, "D:\\s\\news.v2.trp", {}, "E:\\p\\news.v200.set"},
-        {"E:\\p", true, "D:\\s\\news.trp", {"E:\\p\\Preset00.set", "E:\\p\\Preset01.set"}, "E:\\p\\Preset02.set"},
+        {"E:\\p",
+         true,
+         "D:\\s\\news.trp",
+         {"E:\\p\\Preset00.set", "E:\\p\\Preset01.set"},
+         "E:\\p\\Preset02.set"},
         {"E:\\p", false, "D:\\s\\clip", {"E:\\p\\clip00.set"}, "E:\\p\\clip01.set"},
     };
     for (const Case& c : cases) {

@@ -21,16 +21,51 @@ PresetRecord EveryFieldSet() {
     PresetRecord r;
     InstrumentSettings& s = r.settings;
     int32_t n = 1000;
-    for (int32_t* f :
-         {&s.m_ramSource, &s.m_recordMode, &s.m_numeric, &s.m_overwrite, &s.m_packetSize, &s.m_clockSource,
-          &s.m_esRateFixed, &s.m_update, &s.m_sync, &s.m_autoPlay, &s.m_psyncOn, &s.m_psyncInterval,
-          &s.m_dvalidOn, &s.m_dvalidWidth, &s.m_pcrStressOn, &s.m_pcrStressPattern, &s.m_pcrStressAmplitude,
-          &s.m_pcrStressPeriod, &s.m_pcrStressPulseWidth, &s.m_externalStartStop, &s.m_spiOutput,
-          &s.m_recordSizeMB, &s.m_triggerPercent, &s.m_recordFromSpi, &s.m_ignoreDvalid, &s.m_format,
-          &s.m_asiFormat, &s.m_clockRising, &s.m_level, &s.m_termination, &s.m_singleEnded, &s.m_expansionIn,
-          &s.m_throughOut, &s.m_usePsync, &s.m_isdbtFile, &s.m_loop, &s.m_piClock, &s.m_positionFormat,
-          &s.m_targetBySize, &s.m_unlimited, &s.m_recordSeconds, &s.m_defaultPacketSize, &s.m_isdbtConvert,
-          &s.m_timePacketMode, &s.m_extRefSelect})
+    for (int32_t* f : {&s.m_ramSource,
+                       &s.m_recordMode,
+                       &s.m_numeric,
+                       &s.m_overwrite,
+                       &s.m_packetSize,
+                       &s.m_clockSource,
+                       &s.m_esRateFixed,
+                       &s.m_update,
+                       &s.m_sync,
+                       &s.m_autoPlay,
+                       &s.m_psyncOn,
+                       &s.m_psyncInterval,
+                       &s.m_dvalidOn,
+                       &s.m_dvalidWidth,
+                       &s.m_pcrStressOn,
+                       &s.m_pcrStressPattern,
+                       &s.m_pcrStressAmplitude,
+                       &s.m_pcrStressPeriod,
+                       &s.m_pcrStressPulseWidth,
+                       &s.m_externalStartStop,
+                       &s.m_spiOutput,
+                       &s.m_recordSizeMB,
+                       &s.m_triggerPercent,
+                       &s.m_recordFromSpi,
+                       &s.m_ignoreDvalid,
+                       &s.m_format,
+                       &s.m_asiFormat,
+                       &s.m_clockRising,
+                       &s.m_level,
+                       &s.m_termination,
+                       &s.m_singleEnded,
+                       &s.m_expansionIn,
+                       &s.m_throughOut,
+                       &s.m_usePsync,
+                       &s.m_isdbtFile,
+                       &s.m_loop,
+                       &s.m_piClock,
+                       &s.m_positionFormat,
+                       &s.m_targetBySize,
+                       &s.m_unlimited,
+                       &s.m_recordSeconds,
+                       &s.m_defaultPacketSize,
+                       &s.m_isdbtConvert,
+                       &s.m_timePacketMode,
+                       &s.m_extRefSelect})
         *f = ++n;
     s.m_pcrStressAmplitude = -123456;  // signed
     s.m_standard = 3;
@@ -81,7 +116,8 @@ TEST(PresetRecord, RoundTripsKeepEveryField) {
              r.settings.m_stopPos = 4294967295ull + 1000;
              r.settings.m_lastPos = 0xABCD'EF01'2345'6789ull;
          }},
-        {"folder in the 16-bit length form", [](PresetRecord& r) { r.settings.m_dataFolder.assign(300, 'x'); }},
+        {"folder in the 16-bit length form",
+         [](PresetRecord& r) { r.settings.m_dataFolder.assign(300, 'x'); }},
         {"folder in the 32-bit length form",
          [](PresetRecord& r) { r.settings.m_presetFolder.assign(70000, 'y'); }},
         {"negative and extreme values",
@@ -166,7 +202,8 @@ TEST(PresetRecord, OlderVersionsLeaveTheLaterFieldsAsTheyWere) {
         EXPECT_EQ(s.m_defaultRateDen, has2000 ? n.m_defaultRateDen : o.m_defaultRateDen);
         EXPECT_EQ(s.m_isdbtConvert, has2000 ? n.m_isdbtConvert : o.m_isdbtConvert);
         EXPECT_EQ(s.m_timePacketMode, has2000 ? n.m_timePacketMode : o.m_timePacketMode);
-        EXPECT_EQ(rec.timePacketClockLocal, has2000 ? fresh.timePacketClockLocal : before.timePacketClockLocal);
+        EXPECT_EQ(rec.timePacketClockLocal,
+                  has2000 ? fresh.timePacketClockLocal : before.timePacketClockLocal);
         EXPECT_EQ(s.m_extRefSelect, has2000 ? n.m_extRefSelect : o.m_extRefSelect);
         EXPECT_EQ(rec.ieee1394, has2010 ? fresh.ieee1394 : before.ieee1394);
         EXPECT_EQ(s.m_extRefNum, o.m_extRefNum);

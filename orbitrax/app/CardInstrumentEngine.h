@@ -1,0 +1,35 @@
+#pragma once
+// CInstrument's engine hooks over the card library and the clock programming: the clock source and
+// rate go to the synthesisers, the external trigger and through-out to the board, and the input start
+// programs the option interface with the record-side settings. The worker threads (input monitor,
+// playback), the RAM buffer and the IEEE 1394 link belong to the engine and option issues; until those
+// plug in here, they are kept as NullInstrumentEngine keeps them.
+
+#include "orbitrax/app/InstrumentEngine.h"
+
+class CInstrument;
+
+namespace orbitrax {
+class CCardLibrary;
+class CClockProgrammer;
+}  // namespace orbitrax
+
+class CardInstrumentEngine : public NullInstrumentEngine {
+public:
+    CardInstrumentEngine(CInstrument& instrument, orbitrax::CCardLibrary& card,
+                         orbitrax::CClockProgrammer& clock)
+        : m_inst(instrument), m_card(card), m_clock(clock) {}
+
+    // Programs the option interface from the settings (what the input monitor reads when it starts).
+    int StartInputMonitor() override;
+    int ApplyClockSource(int source) override;
+    int ProgramRate(uint32_t& num, uint32_t& den) override;
+    int RateToRatio(double mbps, uint32_t& num, uint32_t& den) override;
+    int ArmExternalTrigger(int edge) override;
+    int SetThroughOut(bool on) override;
+
+private:
+    CInstrument& m_inst;
+    orbitrax::CCardLibrary& m_card;
+    orbitrax::CClockProgrammer& m_clock;
+};
