@@ -32,8 +32,8 @@ struct NominalReference {
     uint64_t num, den;  // Hz
 };
 constexpr NominalReference kNominalReferences[] = {
-    {125, 42, 6, 10000000, 1},  // 10 MHz station reference
-    {350, 43, 24, 27000000, 1},  // 27 MHz studio reference
+    {125, 42, 6, 10000000, 1},    // 10 MHz station reference
+    {350, 43, 24, 27000000, 1},   // 27 MHz studio reference
     {128, 53, 5, 512000000, 63},  // ISDB-T IFFT sample clock, 512/63 MHz
 };
 

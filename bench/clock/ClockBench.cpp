@@ -114,9 +114,10 @@ void SweepPpm() {
         if (ppm > worstPpm) worstPpm = ppm, worstRate = mbps;
     }
     double sec = std::chrono::duration<double>(Clock::now() - t0).count();
-    std::printf("sweep of %zu rates 0.001..250 Mbit/s: worst %.3f ppm at %.6f Mbit/s; decoder mismatches %d; "
-                "%.1f us per rate\n",
-                rates.size(), worstPpm, worstRate, mismatches, sec * 1e6 / rates.size());
+    std::printf(
+        "sweep of %zu rates 0.001..250 Mbit/s: worst %.3f ppm at %.6f Mbit/s; decoder mismatches %d; "
+        "%.1f us per rate\n",
+        rates.size(), worstPpm, worstRate, mismatches, sec * 1e6 / rates.size());
 }
 
 void PerPacket() {
@@ -136,8 +137,10 @@ void PerPacket() {
     for (int pattern = orbitrax::kStressSine; pattern <= orbitrax::kStressOffset; ++pattern) {
         orbitrax::PcrStressSettings s{0x100, pattern, 27000, 300, 100};
         orbitrax::CPcrStress stress(s, 12345);
-        double ns = NsPerCall([&](int) { g_sink = g_sink + static_cast<uint64_t>(stress.StressValue()); }, calls);
-        std::printf("StressValue pattern %d                  %7.2f ns  x%.2f of the copy\n", pattern, ns, ns / base);
+        double ns =
+            NsPerCall([&](int) { g_sink = g_sink + static_cast<uint64_t>(stress.StressValue()); }, calls);
+        std::printf("StressValue pattern %d                  %7.2f ns  x%.2f of the copy\n", pattern, ns,
+                    ns / base);
     }
 
     orbitrax::PcrStressSettings s{0x100, orbitrax::kStressSine, 27000, 300, 100};

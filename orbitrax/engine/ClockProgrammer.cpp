@@ -27,11 +27,11 @@ struct SourceRow {
 // Indexed by clock source.
 const SourceRow kSources[] = {
     {0, 96, 32, false, {}},
-    {2, 100, 36, true, {125, 32, 42, 6}},  // 10 MHz
+    {2, 100, 36, true, {125, 32, 42, 6}},   // 10 MHz
     {3, 100, 36, true, {350, 32, 43, 24}},  // 27 MHz
     {4, 198, 198, false, {}},               // external parallel clock
     {5, 139, 139, false, {}},               // external serial clock
-    {6, 100, 36, true, {128, 32, 53, 5}},  // ISDB-T IFFT clock, 512/63 MHz
+    {6, 100, 36, true, {128, 32, 53, 5}},   // ISDB-T IFFT clock, 512/63 MHz
 };
 
 const SourceRow* Row(int clockSource) {
@@ -54,7 +54,8 @@ uint32_t CClockProgrammer::ClockControlValue(int clockSource, bool smpte310m) {
 }
 
 bool CClockProgrammer::ExternalReference() const {
-    return m_clockSource == kClockExt10MHz || m_clockSource == kClockExt27MHz || m_clockSource == kClockExtIfft;
+    return m_clockSource == kClockExt10MHz || m_clockSource == kClockExt27MHz ||
+           m_clockSource == kClockExtIfft;
 }
 
 bool CClockProgrammer::ExternalClock() const {
@@ -83,7 +84,8 @@ int CClockProgrammer::SendWords(const SynthWords& words, uint32_t modeBits, uint
     };
     const Word sequence[] = {{words.RWord(), 16}, {words.NWord(), 19}};
     for (const Word& w : sequence) {
-        if (SendBits(w.value, w.bits) || WriteBus(m_busShadow | latchBit) || WriteBus(m_busShadow & ~latchBit))
+        if (SendBits(w.value, w.bits) || WriteBus(m_busShadow | latchBit) ||
+            WriteBus(m_busShadow & ~latchBit))
             return kClockBusError;
     }
     return kClockOk;

@@ -15,8 +15,8 @@ unsigned __int128 Gcd(unsigned __int128 a, unsigned __int128 b) {
 }
 }  // namespace
 
-InsertionPatternResult InsertionPattern(const RateRatio& play, const RateRatio& defaultRate, uint32_t packetSize,
-                                        uint32_t defaultPacketSize) {
+InsertionPatternResult InsertionPattern(const RateRatio& play, const RateRatio& defaultRate,
+                                        uint32_t packetSize, uint32_t defaultPacketSize) {
     InsertionPatternResult out;
     using u128 = unsigned __int128;
     // Packets per second played (v) against packets the file needs (u), as whole numbers in lowest terms so

@@ -21,8 +21,8 @@ struct InsertionPatternResult {
 };
 
 // Play ratio n/m at packetSize against the file's default ratio at defaultPacketSize.
-InsertionPatternResult InsertionPattern(const RateRatio& play, const RateRatio& defaultRate, uint32_t packetSize,
-                                        uint32_t defaultPacketSize);
+InsertionPatternResult InsertionPattern(const RateRatio& play, const RateRatio& defaultRate,
+                                        uint32_t packetSize, uint32_t defaultPacketSize);
 
 // What the play start decides about the clock: which rate the synthesiser makes, whether nulls are
 // inserted and which ratio times the PTS/DTS shift.

@@ -5,12 +5,13 @@ namespace orbitrax {
 namespace {
 constexpr int64_t kRangeFirst = int64_t(kMjdFirst) * kSecondsPerDay;
 constexpr int64_t kRangeEnd = (int64_t(kMjdLast) + 1) * kSecondsPerDay;  // one past 23:59:59
-}
+}  // namespace
 
 uint32_t MjdFromDate(int year, int month, int day) {
     int y = year - 1900;
     int l = (month == 1 || month == 2) ? 1 : 0;
-    long mjd = 14956 + day + static_cast<long>((y - l) * 365.25) + static_cast<long>((month + 1 + l * 12) * 30.6001);
+    long mjd =
+        14956 + day + static_cast<long>((y - l) * 365.25) + static_cast<long>((month + 1 + l * 12) * 30.6001);
     return static_cast<uint32_t>(mjd);
 }
 

@@ -33,8 +33,12 @@ int64_t WrapToMjdRange(int64_t seconds);
 // Holds a time to that range (used for a base time read from a stream).
 int64_t ClampToMjdRange(int64_t seconds);
 
-inline uint8_t ToBcd(int v) { return static_cast<uint8_t>(((v / 10) % 10) << 4 | (v % 10)); }
-inline int FromBcd(uint8_t b) { return (b >> 4) * 10 + (b & 0x0F); }
+inline uint8_t ToBcd(int v) {
+    return static_cast<uint8_t>(((v / 10) % 10) << 4 | (v % 10));
+}
+inline int FromBcd(uint8_t b) {
+    return (b >> 4) * 10 + (b & 0x0F);
+}
 
 // The five bytes of a UTC_time field: MJD (16 bits) then hh, mm, ss in BCD.
 void EncodeUtcTime(const CivilTime& t, uint8_t out[5]);

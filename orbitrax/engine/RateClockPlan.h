@@ -25,12 +25,12 @@ struct SynthWords {
 struct RateClockPlan {
     SynthWords synth;
     uint32_t divider = 0;
-    bool eightPath = false;   // the divide-by-8 stage is in use
+    bool eightPath = false;  // the divide-by-8 stage is in use
     bool doubling = true;
-    bool exact = false;       // found by the exact attempt, not by the search
-    bool highBand = false;    // synthesiser output at 96 MHz or more
-    uint32_t rangeBits = 0;   // bits 4 to 7 of the clock-control register
-    RateRatio made;           // the ratio the settings make, reduced
+    bool exact = false;      // found by the exact attempt, not by the search
+    bool highBand = false;   // synthesiser output at 96 MHz or more
+    uint32_t rangeBits = 0;  // bits 4 to 7 of the clock-control register
+    RateRatio made;          // the ratio the settings make, reduced
 };
 
 // Output divider for a frequency num / den MHz (64 <= f x D <= 128 MHz); false when there is none,

@@ -10,12 +10,12 @@ namespace orbitrax {
 // Result codes of the clock arithmetic and its programming (0 success).
 enum ClockResult : int {
     kClockOk = 0,
-    kClockBadArgument = -1,     // zero or non-finite term, rate that cannot be converted
-    kClockNoSynthesis = -2,     // no divider, no R: the synthesiser cannot make the rate
-    kClockBusError = -3,        // a register access failed
+    kClockBadArgument = -1,       // zero or non-finite term, rate that cannot be converted
+    kClockNoSynthesis = -2,       // no divider, no R: the synthesiser cannot make the rate
+    kClockBusError = -3,          // a register access failed
     kClockByteClockTooSlow = -4,  // external byte clock below what the reference search reaches
-    kClockBadSource = -5,       // unknown clock source
-    kClockOutOfRange = -6,      // rate or ratio term beyond the limits below
+    kClockBadSource = -5,         // unknown clock source
+    kClockOutOfRange = -6,        // rate or ratio term beyond the limits below
 };
 // The text shown for a result code; rate failures read as the menus show them.
 const char* ClockResultText(int code);

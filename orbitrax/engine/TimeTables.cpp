@@ -13,8 +13,12 @@ constexpr size_t kTdtSize = 8;
 constexpr size_t kTdtFollowLimit = 180;  // a TDT starting beyond this cannot fit
 constexpr uint64_t kFifoBytes = 8u << 20;
 
-std::span<uint8_t> Head(std::span<uint8_t> p) { return p.first(std::min(p.size(), kPacket)); }
-std::span<const uint8_t> Head(std::span<const uint8_t> p) { return p.first(std::min(p.size(), kPacket)); }
+std::span<uint8_t> Head(std::span<uint8_t> p) {
+    return p.first(std::min(p.size(), kPacket));
+}
+std::span<const uint8_t> Head(std::span<const uint8_t> p) {
+    return p.first(std::min(p.size(), kPacket));
+}
 
 // 12-bit section_length at section offset 1; 0 when the header is not inside the packet.
 size_t SectionLength(std::span<const uint8_t> p, size_t s) {
@@ -22,7 +26,9 @@ size_t SectionLength(std::span<const uint8_t> p, size_t s) {
     return ((p[s + 1] & 0x0F) << 8) | p[s + 2];
 }
 
-bool Fits(std::span<const uint8_t> p, size_t s, size_t total) { return s <= p.size() && total <= p.size() - s; }
+bool Fits(std::span<const uint8_t> p, size_t s, size_t total) {
+    return s <= p.size() && total <= p.size() - s;
+}
 
 void WriteTime(std::span<uint8_t> p, size_t s, const CivilTime& t) {
     uint8_t utc[5];
@@ -68,7 +74,8 @@ bool RewriteTdtTot(std::span<uint8_t> packet, const CivilTime& t) {
     if (p[s] == kTotTableId) {
         if (!RewriteTot(p, s, t)) return false;
         size_t next = s + 3 + SectionLength(p, s);
-        if (next <= kTdtFollowLimit && p[next] == kTdtTableId && SectionLength(p, next) != 0) WriteTime(p, next, t);
+        if (next <= kTdtFollowLimit && p[next] == kTdtTableId && SectionLength(p, next) != 0)
+            WriteTime(p, next, t);
         return true;
     }
     return false;
@@ -114,7 +121,8 @@ bool ReadSttTime(std::span<const uint8_t> packet, uint32_t& systemTime) {
     auto p = Head(packet);
     size_t s = 0;
     if (!SttAt(p, s)) return false;
-    systemTime = (uint32_t(p[s + 9]) << 24) | (uint32_t(p[s + 10]) << 16) | (uint32_t(p[s + 11]) << 8) | p[s + 12];
+    systemTime =
+        (uint32_t(p[s + 9]) << 24) | (uint32_t(p[s + 10]) << 16) | (uint32_t(p[s + 11]) << 8) | p[s + 12];
     return true;
 }
 
@@ -141,13 +149,16 @@ void CTimeTableClock::Observe(uint16_t counter) {
     m_lastCounter = counter;
 }
 
-void CTimeTableClock::TakeCounterBase() { m_counterBase = m_counter; }
+void CTimeTableClock::TakeCounterBase() {
+    m_counterBase = m_counter;
+}
 
 uint64_t CTimeTableClock::DelayTenths(const TimeInputs& in) {
     if (in.rate.num == 0) return 0;
     unsigned __int128 bytes = std::min<uint64_t>(in.bytesSent, kFifoBytes);
     // bytes x 8 bits / (27e6 x n / m bit/s), in tenths
-    return static_cast<uint64_t>(bytes * 8 * in.rate.den * 10 / (static_cast<unsigned __int128>(27000000) * in.rate.num));
+    return static_cast<uint64_t>(bytes * 8 * in.rate.den * 10 /
+                                 (static_cast<unsigned __int128>(27000000) * in.rate.num));
 }
 
 int64_t CTimeTableClock::SecondsPlayed(const TimeInputs& in) {
@@ -187,7 +198,8 @@ bool CTimeTableClock::RewriteSttPacket(std::span<uint8_t> packet, const TimeInpu
     }
     int64_t gps;
     if (m_mode == kTimeFromClock)
-        gps = GpsSecondsFromCivil(CivilFromSeconds(in.nowSeconds)) + static_cast<int64_t>((DelayTenths(in) + 5) / 10);
+        gps = GpsSecondsFromCivil(CivilFromSeconds(in.nowSeconds)) +
+              static_cast<int64_t>((DelayTenths(in) + 5) / 10);
     else
         gps = m_sttBase + SecondsPlayed(in);
     return RewriteStt(packet, static_cast<uint32_t>(gps));

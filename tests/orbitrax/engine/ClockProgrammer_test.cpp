@@ -86,7 +86,8 @@ void ExpectBoardMakes(const DecoderBus& bus, const RateRatio& made, const char* 
 // A sweep of the whole rate range on the internal and on an external reference: what the board decodes from
 // the register writes is exactly the ratio reported, and that ratio stays close to the asked rate.
 TEST(ProgramRateClock, BoardDecodesTheReportedRatioAcrossTheRange) {
-    std::vector<double> rates = {0.001, 19.392658, 38.785317, 32.507937, 27.0, 13.5, 250.0, 1.28, 96.0, 128.0};
+    std::vector<double> rates = {0.001, 19.392658, 38.785317, 32.507937, 27.0,
+                                 13.5,  250.0,     1.28,      96.0,      128.0};
     const int steps = 2500;
     for (int i = 0; i <= steps; ++i) rates.push_back(0.001 * std::pow(250000.0, double(i) / steps));
 
@@ -165,16 +166,13 @@ TEST(DividerFor, Limits) {
         bool has;
         uint32_t divider;
     } cases[] = {
-        {1, 1000, true, 64000},    // exactly 0.001: limit 64
-        {2, 1000, true, 40000},    // 0.002: 80 / f
-        {1, 1001, false, 0},       // below 0.001
-        {40, 1, true, 2},
-        {60, 1, true, 2},          // 112 / 60 = 1 gives 60 < 64: one more
-        {100, 1, true, 1},
-        {113, 1, true, 1},
-        {128, 1, true, 1},
-        {129, 1, false, 0},
-        {11, 10000, true, 72727},  // would be 72727, beyond the 16-bit divider register
+        {1, 1000, true, 64000},                    // exactly 0.001: limit 64
+        {2, 1000, true, 40000},                    // 0.002: 80 / f
+        {1, 1001, false, 0},                       // below 0.001
+        {40, 1, true, 2},       {60, 1, true, 2},  // 112 / 60 = 1 gives 60 < 64: one more
+        {100, 1, true, 1},      {113, 1, true, 1},        {128, 1, true, 1},
+        {129, 1, false, 0},     {11, 10000, true, 72727},  // would be 72727, beyond the 16-bit divider
+                                                           // register
     };
     for (const auto& c : cases) {
         uint32_t d = 0;
@@ -205,8 +203,8 @@ TEST(ProgramRateClock, WaitsAndModeBitsByCase) {
         double mbps;
         uint32_t mode;
     } cases[] = {
-        {orbitrax::kClockInternal, 27.0, 0xB0},   // 108 MHz VCO
-        {orbitrax::kClockInternal, 16.0, 0xD0},   // 64 MHz
+        {orbitrax::kClockInternal, 27.0, 0xB0},  // 108 MHz VCO
+        {orbitrax::kClockInternal, 16.0, 0xD0},  // 64 MHz
         {orbitrax::kClockExt27MHz, 27.0, 0x20},
         {orbitrax::kClockExtIfft, 16.0, 0x40},
     };

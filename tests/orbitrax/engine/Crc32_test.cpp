@@ -1,6 +1,7 @@
 #include "orbitrax/engine/Crc32.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -8,17 +9,18 @@
 #include <iterator>
 #include <map>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace {
 
 TEST(Crc32Mpeg, CheckValueAndAppendedCrc) {
     const std::string check = "123456789";
-    EXPECT_EQ(orbitrax::Crc32Mpeg({reinterpret_cast<const uint8_t*>(check.data()), check.size()}), 0x0376E6E7u);
+    EXPECT_EQ(orbitrax::Crc32Mpeg({reinterpret_cast<const uint8_t*>(check.data()), check.size()}),
+              0x0376E6E7u);
     EXPECT_EQ(orbitrax::Crc32Mpeg({}), 0xFFFFFFFFu);
 
-    std::vector<uint8_t> section = {0x00, 0xB0, 0x0D, 0x00, 0x01, 0xC1, 0x00, 0x00, 0x00, 0x01, 0xE1, 0x00, 0, 0, 0, 0};
+    std::vector<uint8_t> section = {0x00, 0xB0, 0x0D, 0x00, 0x01, 0xC1, 0x00, 0x00,
+                                    0x00, 0x01, 0xE1, 0x00, 0,    0,    0,    0};
     ASSERT_TRUE(orbitrax::WriteSectionCrc(section, 12));
     EXPECT_EQ(orbitrax::Crc32Mpeg(section), 0u);  // a section with its CRC checks to zero
     section[5] ^= 0x01;
@@ -26,14 +28,18 @@ TEST(Crc32Mpeg, CheckValueAndAppendedCrc) {
     EXPECT_FALSE(orbitrax::WriteSectionCrc(section, 13));  // no room for four bytes
 }
 
-bool HaveFfmpeg() { return std::system("ffmpeg -version >/dev/null 2>&1") == 0; }
+bool HaveFfmpeg() {
+    return std::system("ffmpeg -version >/dev/null 2>&1") == 0;
+}
 
 // PSI/SI sections from a muxer written elsewhere: each one's CRC, as we compute it, matches the one stored.
 TEST(Crc32Mpeg, SectionsOfAnFfmpegStream) {
     if (!HaveFfmpeg()) GTEST_SKIP() << "ffmpeg is not installed";
     std::string path = testing::TempDir() + "crc32_ffmpeg_" + std::to_string(::getpid()) + ".ts";
-    std::string cmd = "ffmpeg -loglevel error -y -f lavfi -i testsrc=size=64x48:rate=10 -t 1 -c:v mpeg2video "
-                      "-f mpegts '" + path + "'";
+    std::string cmd =
+        "ffmpeg -loglevel error -y -f lavfi -i testsrc=size=64x48:rate=10 -t 1 -c:v mpeg2video "
+        "-f mpegts '" +
+        path + "'";
     ASSERT_EQ(std::system(cmd.c_str()), 0);
     std::ifstream in(path, std::ios::binary);
     std::vector<uint8_t> ts((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

@@ -74,7 +74,7 @@ TEST(NullInserter, SpreadsTheExtraPacketsOverTheCount) {
     uint32_t total = 0;
     std::vector<uint32_t> seq;
     for (int i = 0; i < 12; ++i) seq.push_back(two.NullsAfterPacket()), total += seq.back();
-    EXPECT_EQ(total, 6u);  // the 7th is still pending at packet 12...
+    EXPECT_EQ(total, 6u);                   // the 7th is still pending at packet 12...
     EXPECT_EQ(two.NullsAfterPacket(), 1u);  // ...and goes out after packet 13
     two.Reset();
     EXPECT_EQ(two.NullsAfterPacket(), 0u);

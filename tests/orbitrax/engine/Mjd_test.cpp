@@ -19,9 +19,7 @@ TEST(Mjd, KnownDates) {
         {1980, 1, 6, 44244},    // GPS epoch
         {1970, 1, 1, 40587},    // Unix epoch
         {2000, 2, 29, 51603},   // leap day
-        {2000, 3, 1, 51604},
-        {2024, 12, 31, 60675},
-        {1999, 12, 31, 51543},
+        {2000, 3, 1, 51604},   {2024, 12, 31, 60675}, {1999, 12, 31, 51543},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(orbitrax::MjdFromDate(c.y, c.m, c.d), c.mjd) << c.y << "-" << c.m << "-" << c.d;
@@ -59,8 +57,10 @@ TEST(UtcTime, AnnexExampleAndBcd) {
 
 TEST(MjdRange, WrapsAtTheEndOfThe16BitRange) {
     int64_t last = orbitrax::SecondsFromCivil({2038, 4, 22, 23, 59, 59});
-    EXPECT_EQ(orbitrax::CivilFromSeconds(orbitrax::WrapToMjdRange(last + 1)), (CivilTime{1900, 3, 1, 0, 0, 0}));
-    EXPECT_EQ(orbitrax::CivilFromSeconds(orbitrax::WrapToMjdRange(last + 61)), (CivilTime{1900, 3, 1, 0, 1, 0}));
+    EXPECT_EQ(orbitrax::CivilFromSeconds(orbitrax::WrapToMjdRange(last + 1)),
+              (CivilTime{1900, 3, 1, 0, 0, 0}));
+    EXPECT_EQ(orbitrax::CivilFromSeconds(orbitrax::WrapToMjdRange(last + 61)),
+              (CivilTime{1900, 3, 1, 0, 1, 0}));
     int64_t first = orbitrax::SecondsFromCivil({1900, 3, 1, 0, 0, 0});
     EXPECT_EQ(orbitrax::WrapToMjdRange(first - 1), last);
     EXPECT_EQ(orbitrax::ClampToMjdRange(last + 1000), last);

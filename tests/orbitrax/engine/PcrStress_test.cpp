@@ -40,7 +40,8 @@ TEST(StressValue, Waveforms) {
     for (const auto& c : cases) {
         auto got = Steps(c.pattern, 10);
         ASSERT_EQ(got.size(), c.values.size());
-        for (size_t i = 0; i < got.size(); ++i) EXPECT_NEAR(got[i], c.values[i], 1e-6) << c.name << " step " << i;
+        for (size_t i = 0; i < got.size(); ++i)
+            EXPECT_NEAR(got[i], c.values[i], 1e-6) << c.name << " step " << i;
     }
 }
 
@@ -55,9 +56,9 @@ TEST(StressValue, RandomSequenceAndRange) {
     s.pattern = orbitrax::kStressRandom;
     s.amplitude = 1 << 23;  // value = q - 2^23 exactly
     CPcrStress stress(s, 0);
-    EXPECT_EQ(stress.StressValue(), 1.0 - (1 << 23));         // q = 1
-    EXPECT_EQ(stress.StressValue(), 254.0 - (1 << 23));       // q = 254
-    EXPECT_EQ(stress.StressValue(), 64263.0 - (1 << 23));     // q = 254 x 253 + 1
+    EXPECT_EQ(stress.StressValue(), 1.0 - (1 << 23));      // q = 1
+    EXPECT_EQ(stress.StressValue(), 254.0 - (1 << 23));    // q = 254
+    EXPECT_EQ(stress.StressValue(), 64263.0 - (1 << 23));  // q = 254 x 253 + 1
     EXPECT_EQ(stress.RandomState(), 64263u);
 
     // Seeds whose 32-bit product would overflow: the state stays 24-bit and the value within +-A.

@@ -37,8 +37,8 @@ TEST(RateToRatio, DecimalShapes) {
 
 TEST(RateToRatio, RefusesWhatCannotBeConverted) {
     RateRatio r{5, 7};
-    for (double bad : {0.0, -1.0, std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
-                       1e-9}) {
+    for (double bad : {0.0, -1.0, std::numeric_limits<double>::quiet_NaN(),
+                       std::numeric_limits<double>::infinity(), 1e-9}) {
         EXPECT_EQ(orbitrax::RateToRatio(bad, r), orbitrax::kClockBadArgument) << bad;
     }
     EXPECT_EQ(r, (RateRatio{5, 7}));  // untouched on failure

@@ -59,7 +59,9 @@ std::vector<uint8_t> Stt(uint32_t systemTime) {
 }
 
 // Parses a section at `at` back: its UTC time and whether its CRC (if it has one) holds.
-CivilTime TimeAt(const Packet& p, size_t at) { return orbitrax::DecodeUtcTime(&p[at + 3]); }
+CivilTime TimeAt(const Packet& p, size_t at) {
+    return orbitrax::DecodeUtcTime(&p[at + 3]);
+}
 bool CrcHolds(const Packet& p, size_t at) {
     size_t len = ((p[at + 1] & 0x0F) << 8) | p[at + 2];
     return orbitrax::Crc32Mpeg(std::span<const uint8_t>(&p[at], 3 + len)) == 0;
@@ -140,10 +142,8 @@ TEST(SectionStart, MalformedHeaders) {
         size_t at;
         uint8_t value;
     } cases[] = {
-        {"no sync byte", 0, 0x48},
-        {"no payload unit start", 1, 0x00},
-        {"adaptation only", 3, 0x20},
-        {"adaptation field past the end", 4, 0xFF},
+        {"no sync byte", 0, 0x48},        {"no payload unit start", 1, 0x00},
+        {"adaptation only", 3, 0x20},     {"adaptation field past the end", 4, 0xFF},
         {"pointer past the end", 4, 200},
     };
     for (const auto& c : cases) {
@@ -206,11 +206,11 @@ TEST(TimeTableClock, CounterWrapsAndDelayAndHalfSecond) {
         uint32_t rateDen;  // rate 27 / rateDen Mbit/s
         int64_t seconds;   // after the start
     } steps[] = {
-        {65504, 0, 1, 0},           // 0.4 s: rounds down
-        {65505, 0, 1, 1},           // 0.5 s: rounds up
-        {10, 0, 1, 5},              // 4.6 s across the 16-bit wrap
-        {10, 6750000, 1, 7},        // plus 2 s of data at 27 Mbit/s still in the board
-        {10, 100000000, 27, 72},    // at 1 Mbit/s, at most the 8 MiB FIFO: 67.1 s, not 800
+        {65504, 0, 1, 0},         // 0.4 s: rounds down
+        {65505, 0, 1, 1},         // 0.5 s: rounds up
+        {10, 0, 1, 5},            // 4.6 s across the 16-bit wrap
+        {10, 6750000, 1, 7},      // plus 2 s of data at 27 Mbit/s still in the board
+        {10, 100000000, 27, 72},  // at 1 Mbit/s, at most the 8 MiB FIFO: 67.1 s, not 800
     };
     for (const auto& s : steps) {
         p = MakePacket(0x14, {Tdt(kOld)});
