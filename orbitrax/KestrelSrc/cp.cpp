@@ -31,6 +31,7 @@ bool CommandProcessor::processMessage()
     d.newMessage();
     m_parent = m_tree.root();
     m_relative = false;
+    m_coupling.clear();
     m_out.startMessage();
     bool closed = false;
     for (;;) {
@@ -84,6 +85,7 @@ bool CommandProcessor::handleEvents()
         case TOK_DEADLOCKED:
             // The transport already dropped the response; parsing goes on.
             e.set(k == TOK_INTERRUPTED ? -410 : k == TOK_UNTERMINATED ? -420 : -430, nullptr);
+            e.kind = EE_EVENT;
             recordError(e);
             m_out.clearStarted();
             m_driver.enableOutput();

@@ -6,13 +6,8 @@
 
 namespace kestrel {
 
-void Driver::unread(const DriverMsg& t)
+void Driver::pushBack(const DriverMsg& t)
 {
-    // A data byte that came from the span just steps back; anything else goes on the stack.
-    if (m_pushed == 0 && t.kind == TOK_DATA && m_pos > m_begin && static_cast<uint8_t>(m_pos[-1] & 0x7F) == t.byte) {
-        --m_pos;
-        return;
-    }
     if (!kestrelCheck(m_pushed < m_push.size(), "token push-back overflow"))
         return;
     m_push[m_pushed++] = t;
@@ -60,10 +55,17 @@ void Driver::setSpan(const char* p, size_t n, bool endOnLast)
 void Driver::retireSpan()
 {
     // The read part of the old span moves into the ring before the subclass drops it.
-    for (const char* q = m_histFrom; q && q < m_pos; ++q) {
-        m_ring[m_ringHead] = static_cast<char>(*q & 0x7F);
-        m_ringHead = (m_ringHead + 1) % kHistory;
-        m_ringCount = std::min(m_ringCount + 1, kHistory);
+    if (m_histFrom && m_pos > m_histFrom) {
+        size_t n = static_cast<size_t>(m_pos - m_histFrom);
+        const char* src = m_histFrom;
+        if (n > kHistory) {
+            src += n - kHistory;
+            n = kHistory;
+        }
+        for (size_t i = 0; i < n; ++i)
+            m_ring[(m_ringHead + i) % kHistory] = static_cast<char>(src[i] & 0x7F);
+        m_ringHead = (m_ringHead + n) % kHistory;
+        m_ringCount = std::min(m_ringCount + n, kHistory);
     }
     m_pos = m_end = m_begin = m_histFrom = nullptr;
 }

@@ -35,7 +35,15 @@ public:
         return t;
     }
     // Gives back the token just read (several may be given back in reverse order).
-    void unread(const DriverMsg& t);
+    void unread(const DriverMsg& t)
+    {
+        // A data byte that came from the span just steps back; anything else goes on the stack.
+        if (m_pushed == 0 && t.kind == TOK_DATA && m_pos > m_begin) {
+            --m_pos;
+            return;
+        }
+        pushBack(t);
+    }
 
     // Pending driver event kind, or 0.
     int takeEvent();
@@ -65,6 +73,7 @@ protected:
 
 private:
     DriverMsg readSlow();
+    void pushBack(const DriverMsg& t);
     void retireSpan();
 
     const char* m_pos = nullptr;

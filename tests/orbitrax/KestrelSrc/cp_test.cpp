@@ -204,6 +204,14 @@ TEST(CommandProcessor, ErrorDetailIsTheInputUpToTheError)
     check({{":PLAY:LOAD:FILE \"ab", ":SYST:ERR?"},
            {"-151,\"Invalid string data,Premature termination,:PLAY:LOAD:FILE \"\"ab\""},
            {}});
+    // The history runs across the pieces a message arrives in.
+    Session p;
+    p.driver.feed(":F");
+    p.driver.feed("O");
+    p.driver.feedMessage("O");
+    p.driver.feedMessage(":SYST:ERR?");
+    p.cp.run();
+    EXPECT_EQ(p.driver.responses, std::vector<std::string>{"-113,\"Undefined header,Command not found,:FOO\""});
     // Only the last 99 bytes of the message are kept.
     const std::string longMsg = "*OPT?;" + std::string(200, ' ') + std::string(20, ';') + ":X";
     Session s;
@@ -337,4 +345,68 @@ TEST(CommandProcessor, LearnExpandsSuffixesAndReportsFailingQueries)
         EXPECT_TRUE(s.driver.responses.empty());
         EXPECT_EQ(s.errors(), (std::vector<std::pair<int, std::string>>{{-286, "Program runtime error,*LRN query failed"}}));
     }
+}
+
+namespace {
+
+std::string g_trace;
+
+void traceSet(CommandProcessor&, DtoList&, Driver&, const Header& h, ErrorInfo&)
+{
+    g_trace += std::string(h.keywords[0].view()) + " ";
+}
+void traceQuery(CommandProcessor&, DtoList&, Driver&, const Header&, ErrorInfo&, DtoList& r)
+{
+    g_trace += "? ";
+    r.replyInt(1);
+}
+void deferredA(CommandProcessor&, ErrorInfo& e)
+{
+    g_trace += "a ";
+    e.set(-221, "coupled values conflict");
+}
+void deferredB(CommandProcessor&, ErrorInfo& e)
+{
+    g_trace += "b ";
+    e.set(-222, "second failure is not reported");
+}
+
+} // namespace
+
+TEST(CommandProcessor, DeferredActionsAndCoupling)
+{
+    static const ActionBlock coupledA{IAB_SET | IAB_COUPLING | IAB_DEFERRED | 0x10000, {traceSet, 1, deferredA}};
+    static const ActionBlock coupledB{IAB_SET | IAB_COUPLING | IAB_DEFERRED | 0x10000, {traceSet, 2, deferredB}};
+    static const ActionBlock query{0x50020, nullptr, nullptr, nullptr, traceQuery};
+    static const ActionBlock plain{IAB_SET | IAB_COUPLING | 0x10000, {traceSet, 7}};
+    static std::vector<std::string> names;
+    static std::vector<std::unique_ptr<ActionBlock>> many;
+    ParseTree tree;
+    BuildError be;
+    ASSERT_EQ(tree.registerCommand(":CA", &coupledA, 1, be), 0) << be.text;
+    ASSERT_EQ(tree.registerCommand(":CB", &coupledB, 1, be), 0) << be.text;
+    ASSERT_EQ(tree.registerCommand(":QUERy", &query, 1, be), 0);
+    ASSERT_EQ(tree.registerCommand(":PLAIN", &plain, 1, be), 0);
+    for (int i = 0; i < 33; ++i) {
+        names.push_back(std::string(":K") + char('A' + i / 26) + char('A' + i % 26));
+        many.push_back(std::make_unique<ActionBlock>(IAB_SET | IAB_COUPLING | 0x10000, std::initializer_list<IabSlot>{traceSet, 100 + i}));
+        ASSERT_EQ(tree.registerCommand(names.back(), many.back().get(), 1, be), 0) << be.text;
+    }
+    Session s;
+    CommandProcessor cp(tree, s.status, s.driver);
+    // Deferred actions run before a query and at the end of the message; after the first failure
+    // the rest run without reporting.
+    g_trace.clear();
+    s.driver.feedMessage(":CA;:CB;:QUER?;:CA");
+    cp.run();
+    EXPECT_EQ(g_trace, "CA CB a b ? CA a ");
+    EXPECT_EQ(s.codes(), (std::vector<int>{-221, -221}));
+    // The 33rd distinct coupling identifier of a message is refused; the same one again is not.
+    std::string msg = ":PLAIN;:PLAIN";
+    for (int i = 0; i < 32; ++i)
+        msg += ";" + names[static_cast<size_t>(i)];
+    s.driver.feedMessage(msg);
+    s.driver.feedMessage(names[32]); // a new message starts a new list
+    cp.run();
+    EXPECT_EQ(s.errors(), (std::vector<std::pair<int, std::string>>{{-200, "Execution error,Too many coupled commands"}}));
 }

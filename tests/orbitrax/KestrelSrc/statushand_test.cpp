@@ -23,6 +23,7 @@ TEST(StatusHandler, ErrorsSetEventBitsAndTheStatusByte)
     Session s;
     // FOO: command error (ESR bit 5); the queue holds it (STB bit 2) and ESB follows (STB bit 5).
     EXPECT_EQ(s.send({"FOO", "*STB?", "*ESR?", "*ESR?", "*STB?"}), (Strings{"36", "32", "0", "4"}));
+    EXPECT_GT(s.driver.statusNotes, 0); // the driver is told when the status byte changes
     EXPECT_EQ(s.send({":SYST:ERR?", "*STB?"}), (Strings{"-113,\"Undefined header,Command not found,FOO\"", "0"}));
     // Service request: MSS (bit 6) follows when an enabled summary bit is set; *SRE never keeps bit 6.
     EXPECT_EQ(s.send({"*SRE 100", "*SRE?", "FOO", "*STB?"}), (Strings{"36", "100"}));
