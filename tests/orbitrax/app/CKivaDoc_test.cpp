@@ -1,0 +1,207 @@
+#include "orbitrax/app/CKivaDoc.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdio>
+#include <fstream>
+#include <set>
+#include <vector>
+
+#include "InstrumentFixture.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+// A folder of its own under /tmp, removed with what is in it.
+struct TempDir {
+    std::string path;
+    TempDir() {
+        char tmpl[] = "/tmp/kivadoc-XXXXXX";
+        path = mkdtemp(tmpl);
+    }
+    ~TempDir() { std::system(("rm -rf '" + path + "'").c_str()); }
+    std::string Write(const std::string& name, const Bytes& data) const {
+        const std::string p = path + "/" + name;
+        std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(data.data()), std::streamsize(data.size()));
+        return p;
+    }
+};
+
+using Packet = std::array<uint8_t, 188>;
+
+Packet Header(uint16_t pid, bool start, uint8_t cc, int afc = 1) {
+    Packet p;
+    p.fill(0xFF);
+    p[0] = 0x47, p[1] = uint8_t((start ? 0x40 : 0) | pid >> 8), p[2] = uint8_t(pid), p[3] = uint8_t(afc << 4 | cc);
+    return p;
+}
+
+// One programme (PMT 0x100, video 0x101 with the PCR) at `mbps`; the analysis reads no CRC, so none is written.
+Bytes TsAtRate(size_t bytes, double mbps, size_t unit = 188) {
+    const uint8_t pat[] = {0x00, 0x00, 0xB0, 13, 0, 1, 0xC1, 0, 0, 0, 1, 0xE1, 0x00, 0, 0, 0, 0};
+    const uint8_t pmt[] = {0x00, 0x02, 0xB0, 18, 0, 1, 0xC1, 0, 0, 0xE1, 0x01, 0xF0, 0, 0x02, 0xE1, 0x01, 0xF0, 0, 0, 0, 0, 0};
+    Bytes out;
+    uint8_t cc = 0;
+    for (size_t i = 0; out.size() + unit <= bytes; ++i) {
+        Packet p;
+        if (i % 50 == 0) {
+            p = Header(0, true, uint8_t(i / 50 & 15));
+            std::copy(std::begin(pat), std::end(pat), p.begin() + 4);
+        } else if (i % 50 == 1) {
+            p = Header(0x100, true, uint8_t(i / 50 & 15));
+            std::copy(std::begin(pmt), std::end(pmt), p.begin() + 4);
+        } else {
+            p = Header(0x101, false, cc++ & 15, 3);
+            p[4] = 7, p[5] = 0x10;
+            const uint64_t pcr = uint64_t(double(i) * double(unit) * 8 / (mbps * 1e6) * 27e6 + 0.5);
+            const uint64_t base = pcr / 300, ext = pcr % 300;
+            p[6] = uint8_t(base >> 25), p[7] = uint8_t(base >> 17), p[8] = uint8_t(base >> 9), p[9] = uint8_t(base >> 1);
+            p[10] = uint8_t((base & 1) << 7 | 0x7E | ext >> 8), p[11] = uint8_t(ext);
+        }
+        out.insert(out.end(), p.begin(), p.end());
+        out.insert(out.end(), unit - 188, 0);
+    }
+    out.resize(bytes, 0);
+    return out;
+}
+
+struct DocFixture : InstrumentFixture {
+    TempDir dir;
+    CKivaDoc doc{inst, dir.path};
+};
+
+TEST(CKivaDoc, OpensDescribesAndAppliesATsFile) {
+    DocFixture f;
+    f.inst.SetStandard(1);
+    const std::string path = f.dir.Write("clip.trp", TsAtRate(188 * 1000, 3.0));
+    ASSERT_EQ(f.doc.OpenDataFile(path), kDocOk);
+    EXPECT_EQ(f.doc.WindowTitle(), "clip.trp - Orbitrax");
+    EXPECT_EQ(f.inst.CurrentFile(), path);
+    EXPECT_EQ(f.inst.Settings().m_dataFolder, f.dir.path);
+    EXPECT_EQ(f.inst.PlayStreamType(), kStreamDvb);
+    EXPECT_EQ(f.inst.Settings().m_packetSize, 188);
+    EXPECT_EQ(f.inst.Settings().m_sync, kSyncTsPacket);
+    // 3 Mbit/s = 27 x 1/9
+    EXPECT_EQ(f.doc.DefaultRateNum(), 1u);
+    EXPECT_EQ(f.doc.DefaultRateDen(), 9u);
+    EXPECT_EQ(f.inst.Settings().m_defaultRateNum, 1u);
+    EXPECT_EQ(f.inst.Settings().m_defaultRateDen, 9u);
+    EXPECT_EQ(f.inst.Settings().m_isdbtFile, 0);
+    EXPECT_EQ(f.inst.Settings().m_positionUnit, kUnitPackets);
+    EXPECT_EQ(f.inst.Settings().m_startPos, 0u);
+    EXPECT_EQ(f.inst.Settings().m_stopPos, 999u);
+    EXPECT_EQ(f.inst.Settings().m_lastPos, 999u);
+    EXPECT_EQ(f.inst.Settings().m_pcrStressOn, 0);
+    EXPECT_EQ(f.doc.Description().rootText, "TS \"clip.trp\", Packets:1000");
+    ASSERT_EQ(f.doc.Description().items.size(), 1u);
+    EXPECT_EQ(f.doc.Description().items[0].label, "PAT PID:0x0, TblID:0x0, TSID:0x1, Prg:1");
+    ASSERT_EQ(f.doc.PcrPids().entries.size(), 1u);
+    EXPECT_EQ(f.doc.PcrPids().entries[0].pid, 0x101);
+}
+
+TEST(CKivaDoc, SmallFileIsDescribedButTooSmallToPlay) {
+    DocFixture f;
+    const std::string path = f.dir.Write("short.ts", TsAtRate(103999, 3.0));
+    EXPECT_EQ(f.doc.OpenDataFile(path), kDocFileTooSmall);
+    EXPECT_EQ(f.doc.FileSize(), 103999);
+    EXPECT_EQ(f.doc.Description().rootText, "TS \"short.ts\", Packets:553");
+    EXPECT_EQ(f.inst.Settings().m_stopPos, 552u);
+    const std::string enough = f.dir.Write("enough.ts", TsAtRate(104000, 3.0));
+    EXPECT_EQ(f.doc.OpenDataFile(enough), kDocOk);
+}
+
+TEST(CKivaDoc, MissingOrEmptyPathAndUnmeasuredRate) {
+    DocFixture f;
+    EXPECT_EQ(f.doc.OpenDataFile(""), kDocNoFile);
+    EXPECT_EQ(f.doc.OpenDataFile(f.dir.path + "/none.ts"), kDocNoFile);
+    EXPECT_TRUE(f.doc.Description().rootText.empty());
+
+    // Raw data: Non TS, whole file in bytes, no restamping.
+    Bytes raw(200000, 0x5A);
+    ASSERT_EQ(f.doc.OpenDataFile(f.dir.Write("raw.bin", raw)), kDocOk);
+    EXPECT_EQ(f.inst.PlayStreamType(), kStreamNonTs);
+    EXPECT_EQ(f.inst.Settings().m_packetSize, 0);
+    EXPECT_EQ(f.inst.Settings().m_sync, kSyncNonTs);
+    EXPECT_EQ(f.inst.Settings().m_update, 0);
+    EXPECT_EQ(f.inst.Settings().m_positionUnit, kUnitBytes);
+    EXPECT_EQ(f.inst.Settings().m_stopPos, 199999u);
+    EXPECT_EQ(f.doc.Description().rootText, "Non TS \"raw.bin\", FileSize:0x30D40");
+    // 27 Mbit/s for free-form data.
+    EXPECT_EQ(f.doc.DefaultRateNum(), 1u);
+    EXPECT_EQ(f.doc.DefaultRateDen(), 1u);
+}
+
+TEST(CKivaDoc, PartialTsPlaysOnTheInternalClock) {
+    DocFixture f;
+    f.inst.SetClockSource(kClockExtParallel);
+    ASSERT_EQ(f.doc.OpenDataFile(f.dir.Write("p.ts", TsAtRate(192 * 1000, 6.0, 192))), kDocOk);
+    EXPECT_EQ(f.inst.PlayStreamType(), kStreamPartialTs);
+    EXPECT_EQ(f.inst.Settings().m_packetSize, 192);
+    EXPECT_EQ(f.inst.Settings().m_clockSource, kClockInternal);
+    EXPECT_EQ(f.inst.Settings().m_update, 0);
+    EXPECT_EQ(f.doc.DefaultRateNum(), 2u);
+    EXPECT_EQ(f.doc.DefaultRateDen(), 9u);
+}
+
+TEST(CKivaDoc, SetExtensionDecidesPresetOrDataFile) {
+    DocFixture f;
+    const std::string data = f.dir.Write("a.trp", TsAtRate(188 * 1000, 3.0));
+    ASSERT_EQ(f.doc.OpenDataFile(data), kDocOk);
+    EXPECT_EQ(f.doc.SaveDocument(data), kDocNoFile);  // never a preset into the data file
+    const std::string preset = f.dir.path + "/state.set";
+    ASSERT_EQ(f.doc.SaveDocument(preset), kDocOk);
+    f.inst.SetLoop(false);
+    // The same bytes under ".SET" are a data file (one of 188-byte packets here), not a preset.
+    const std::string upper = f.dir.Write("copy.SET", TsAtRate(188 * 1000, 3.0));
+    EXPECT_EQ(f.doc.OpenDocument(upper), kDocOk);
+    EXPECT_EQ(f.doc.DataPath(), upper);
+    EXPECT_EQ(f.doc.Description().rootText, "TS \"copy.SET\", Packets:1000");
+    // ".set" is the preset: the saved state and its data path come back.
+    EXPECT_EQ(f.doc.OpenDocument(preset), kDocOk);
+    EXPECT_EQ(f.inst.Settings().m_loop, 1);
+    EXPECT_EQ(f.doc.DataPath(), data);
+    EXPECT_EQ(f.inst.Settings().m_presetFolder, f.dir.path);
+}
+
+TEST(CKivaDoc, CloseSavesTheLastState) {
+    DocFixture f;
+    ASSERT_EQ(f.doc.CloseDocument(), 0);
+    EXPECT_EQ(access((f.dir.path + "/ZarCurrent.set").c_str(), F_OK), 0);
+}
+
+TEST(CKivaDoc, NextRecordFileName) {
+    DocFixture f;
+    std::set<std::string> present;
+    f.doc.SetFileExists([&](const std::string& p) { return present.count(p) > 0; });
+    f.doc.SetToday([] {
+        std::tm t{};
+        t.tm_year = 2026 - 1900, t.tm_mon = 11, t.tm_mday = 5;
+        return t;
+    });
+    f.inst.SetCurrentFile("E:\\streams\\x.trp");  // data folder E:\streams
+    EXPECT_EQ(f.doc.NextRecordFileName(), "E:\\streams\\2026120500.trp");
+    EXPECT_EQ(f.doc.RecordPath(), "E:\\streams\\2026120500.trp");
+    present.insert("E:\\streams\\2026120500.trp");
+    present.insert("E:\\streams\\2026120501.trp");
+    EXPECT_EQ(f.doc.NextRecordFileName(), "E:\\streams\\2026120502.trp");
+    for (int n = 0; n < 5000; ++n) {
+        char name[64];
+        std::snprintf(name, sizeof name, "E:\\streams\\20261205%02d.trp", n);
+        present.insert(name);
+    }
+    EXPECT_EQ(f.doc.NextRecordFileName(), "");
+
+    // A chosen file is handed out while it does not exist; then numbered names of its stem.
+    f.doc.SetRecordFile("D:\\cap\\match.ts");
+    EXPECT_EQ(f.inst.CurrentFile(), "D:\\cap\\match.ts");
+    EXPECT_EQ(f.inst.Settings().m_dataFolder, "D:\\cap");
+    EXPECT_EQ(f.doc.RecordChoice(), "D:\\cap\\match.ts");
+    EXPECT_EQ(f.doc.NextRecordFileName(), "D:\\cap\\match.ts");
+    present.insert("D:\\cap\\match.ts");
+    EXPECT_EQ(f.doc.NextRecordFileName(), "D:\\cap\\match00.trp");
+}
+
+}  // namespace
