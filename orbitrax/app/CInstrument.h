@@ -105,6 +105,8 @@ public:
     const char* OptionBoardName() const { return ::OptionBoardName(m_optionBoard); }
     bool Is310mPortMode() const;
     int RunState() const;
+    // The mode the frame has switched to. A preset load stores the record's m_recordMode before it
+    // asks the frame for the Record-mode switch, so the switch goes by SystemMode(), not IsRecordMode().
     int SystemMode() const { return m_systemMode; }
     bool IsRecordMode() const { return m_s.m_recordMode != 0; }
     const CTimePacketClock& TimePacketClock() const { return m_timePacketClock; }
