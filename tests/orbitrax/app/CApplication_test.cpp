@@ -280,3 +280,71 @@ TEST_F(ApplicationTest, AutoPlayPlaysAtOnceLongAfterBootAndCountsDownJustAfterIt
     app.MainWindow().PumpFor(0ms);
     EXPECT_EQ(std::count(m_commands.begin(), m_commands.end(), kCmdPlay), 0);  // not before the count-down ends
 }
+
+TEST_F(ApplicationTest, ShuttingTheInstrumentDownStopsWhatRunsAndPutsItsLampOut) {
+    platform::LocalLinkReceiver panel;
+    ASSERT_EQ(panel.Open("Untitled - Dashlet", m_dir + "/run"), 0);
+    struct Case {
+        bool record, running, capturing;
+        int playStops, captureStops;
+        std::vector<uint64_t> lampsOut;  // after the two of the start-up
+    };
+    const Case cases[] = {
+        {false, true, false, 1, 0, {0}},
+        {false, false, false, 0, 0, {}},
+        {true, true, true, 0, 1, {1}},
+        {true, true, false, 0, 0, {}},
+    };
+    for (const auto& c : cases) {
+        m_hw = FakeHardware{};
+        m_slept.clear();
+        CApplication app(m_ui, m_face, m_hw, Options());
+        ASSERT_EQ(app.InitInstance(), kAppOk);
+        platform::LinkMessage m;
+        while (panel.Receive(m, 0ms) == 1) {
+        }
+        app.Instrument().SetRecordMode(c.record);
+        app.Instrument().SetRunThreadRunning(c.running);
+        app.Instrument().SetRecording(c.capturing);
+        app.ShutdownInstrument();
+        app.ShutdownInstrument();  // once only
+        EXPECT_EQ(m_hw.playStops, c.playStops);
+        EXPECT_EQ(m_hw.captureStops, c.captureStops);
+        EXPECT_EQ(m_hw.frees, 1);
+        EXPECT_EQ(m_hw.closed, 1);
+        EXPECT_EQ(m_slept, std::vector<int>{100});
+        std::vector<uint64_t> lamps;
+        while (panel.Receive(m, 0ms) == 1) {
+            EXPECT_EQ(m.lParam, 0);
+            lamps.push_back(m.wParam);
+        }
+        EXPECT_EQ(lamps, c.lampsOut);
+        app.Instrument().SetRunThreadRunning(false);
+        app.Instrument().SetRecording(false);
+    }
+}
+
+TEST_F(ApplicationTest, SystemShutdownRunsTheSettableCommandAfterTheInstrument) {
+    auto options = Options();
+    options.shutdownCommand = "touch '" + m_dir + "/powered-off'";
+    options.rebootCommand = "echo no reboot today >&2; exit 3";
+    CApplication app(m_ui, m_face, m_hw, options);
+    ASSERT_EQ(app.InitInstance(), kAppOk);
+    m_ui.Clear();
+
+    m_ui.QueueAnswer(Answer::No);  // "Reboot": the command fails
+    app.MainWindow().Post(platform::WM_COMMAND, kCmdShutdown);
+    app.MainWindow().PumpFor(0ms);
+    EXPECT_EQ(m_hw.closed, 1);
+    ASSERT_EQ(m_ui.Messages().size(), 1u);
+    EXPECT_NE(m_ui.Messages()[0].find("exit status 3"), std::string::npos) << m_ui.Messages()[0];
+    EXPECT_FALSE(app.MainWindow().IsStopped());
+
+    m_ui.QueueAnswer(Answer::Yes);  // "Shutdown"
+    app.MainWindow().Post(platform::WM_COMMAND, kCmdShutdown);
+    app.MainWindow().PumpFor(0ms);
+    EXPECT_TRUE(fs::exists(m_dir + "/powered-off"));
+    EXPECT_TRUE(app.MainWindow().IsStopped());  // the program ends with the system, state saved
+    EXPECT_TRUE(fs::exists(StateFile()));
+    EXPECT_EQ(m_hw.closed, 1);
+}
