@@ -4,6 +4,7 @@
 #include <signal.h>
 
 #include <iostream>
+#include <mutex>
 #include <thread>
 
 #include "orbitrax/app/CHeadlessFace.h"
@@ -47,19 +48,31 @@ void BlockTerminationSignals() {
     pthread_sigmask(SIG_BLOCK, &set, nullptr);
 }
 
-void CloseOnTerminationSignal(platform::MessageQueue& window) {
-    std::thread([&window] {
-        sigset_t set;
-        sigemptyset(&set);
-        sigaddset(&set, SIGINT);
-        sigaddset(&set, SIGTERM);
-        int signal = 0;
-        while (sigwait(&set, &signal) != 0) {
-        }
-        // The window's queue outlives this thread's use of it: main() returns only after the loop
-        // that this message ends, and the process ends with it.
-        window.Post(platform::WM_CLOSE);
-    }).detach();
+namespace {
+std::mutex g_signalMutex;
+platform::MessageQueue* g_signalTarget = nullptr;
+}  // namespace
+
+void CloseOnTerminationSignal(platform::MessageQueue* window) {
+    static std::once_flag started;
+    {
+        std::lock_guard<std::mutex> guard(g_signalMutex);
+        g_signalTarget = window;
+    }
+    std::call_once(started, [] {
+        std::thread([] {
+            sigset_t set;
+            sigemptyset(&set);
+            sigaddset(&set, SIGINT);
+            sigaddset(&set, SIGTERM);
+            for (;;) {
+                int signal = 0;
+                if (sigwait(&set, &signal) != 0) continue;
+                std::lock_guard<std::mutex> guard(g_signalMutex);
+                if (g_signalTarget) g_signalTarget->Post(platform::WM_CLOSE);
+            }
+        }).detach();
+    });
 }
 
 int RunHeadlessProgram(const CCommandLine& line) {
@@ -71,14 +84,15 @@ int RunHeadlessProgram(const CCommandLine& line) {
         return 2;
     }
     CApplication app(face, face, hardware, ApplicationOptionsFor(line));
-    CloseOnTerminationSignal(app.MainWindow());
-    if (app.InitInstance() != kAppOk) {
-        app.ExitInstance();
-        return 1;
+    CloseOnTerminationSignal(&app.MainWindow());
+    int rc = 1;
+    if (app.InitInstance() == kAppOk) {
+        face.Log("started");
+        app.Run();
+        rc = 0;
     }
-    face.Log("started");
-    app.Run();
+    CloseOnTerminationSignal(nullptr);  // the window goes before the signal thread does
     app.ExitInstance();
-    face.Log("stopped");
-    return 0;
+    if (rc == 0) face.Log("stopped");
+    return rc;
 }

@@ -15,8 +15,9 @@ CCardHardwareConfig HardwareConfigFor(const CCommandLine& line);
 
 // Blocks SIGINT and SIGTERM in the calling thread (and so in every thread started after it); call first.
 void BlockTerminationSignals();
-// A detached thread that waits for SIGINT or SIGTERM and then posts WM_CLOSE to the window.
-void CloseOnTerminationSignal(platform::MessageQueue& window);
+// SIGINT and SIGTERM post WM_CLOSE to this window (a thread that waits for them starts at the first
+// call). nullptr: the window is going away, signals from now on are ignored.
+void CloseOnTerminationSignal(platform::MessageQueue* window);
 
 // `orbitrax --headless`: start-up, the main loop until a termination signal, the ordered end.
 // The process's exit code: 0 after a normal run, 1 when the start failed, 2 for bad stream ports.

@@ -81,11 +81,10 @@ void CQtMainWindow::Attach(platform::MessageQueue& queue, CFrameController& fram
 }
 
 void CQtMainWindow::PumpQueue() {
-    if (!m_queue || m_pumping) return;
-    m_pumping = true;
-    const bool running = m_queue->Pump(std::chrono::steady_clock::now());
-    m_pumping = false;
-    if (!running) QApplication::quit();
+    // Also called from inside a message box's loop, as a modal loop dispatched messages on the
+    // instrument: a thread waiting in a send is not held up by a box the user has not closed yet.
+    if (!m_queue) return;
+    if (!m_queue->Pump(std::chrono::steady_clock::now())) QApplication::quit();
 }
 
 void CQtMainWindow::PostCommand(uintptr_t id) {

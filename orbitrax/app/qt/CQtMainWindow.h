@@ -63,5 +63,4 @@ private:
     QLabel* m_lamps[2] = {};
     QPointer<QDialog> m_autoPlay;
     QLabel* m_autoPlayText = nullptr;
-    bool m_pumping = false;
 };

@@ -20,15 +20,16 @@ int RunWindowProgram(const CCommandLine& line, int argc, char** argv) {
     CQtMainWindow window;
     CApplication app(window, window, hardware, ApplicationOptionsFor(line));
     window.Attach(app.MainWindow(), app.Frame());
-    CloseOnTerminationSignal(app.MainWindow());
+    CloseOnTerminationSignal(&app.MainWindow());
     window.show();
-    if (app.InitInstance() != kAppOk) {
-        app.ExitInstance();
-        return 1;
+    int rc = 1;
+    if (app.InitInstance() == kAppOk) {
+        std::cerr << "orbitrax: started" << std::endl;
+        if (!app.MainWindow().IsStopped()) qapp.exec();
+        rc = 0;
     }
-    std::cerr << "orbitrax: started" << std::endl;
-    if (!app.MainWindow().IsStopped()) qapp.exec();
+    CloseOnTerminationSignal(nullptr);
     app.ExitInstance();
-    std::cerr << "orbitrax: stopped" << std::endl;
-    return 0;
+    if (rc == 0) std::cerr << "orbitrax: stopped" << std::endl;
+    return rc;
 }
