@@ -76,6 +76,26 @@ void CInstrument::ResetToDefaults() {
     m_timePacketClock = CTimePacketClock::Now();
 }
 
+int CInstrument::PresetReset(const std::function<void()>& resetDocumentAndViews) {
+    m_ui->SetWaitCursor(true);
+    if (IsRecordMode() || m_systemMode != kModePlay) {
+        if (m_recording) SendToMainWindow(platform::WM_COMMAND, kCmdStop, 0);
+        SendToMainWindow(platform::WM_COMMAND, kCmdPlayMode, 0);
+        if (IsRecordMode() || m_systemMode != kModePlay || m_recording) {
+            m_ui->SetWaitCursor(false);
+            return kWrongMode;
+        }
+    }
+    StopPlayForChange();
+    SetRamSource(false);
+    ResetToDefaults();
+    m_engine->ApplyClockSource(kClockInternal);
+    for (int pane : {kPaneStreamType, kPanePacketSize, kPaneClockSource, kPaneRate}) RefreshPane(pane);
+    if (resetDocumentAndViews) resetDocumentAndViews();
+    m_ui->SetWaitCursor(false);
+    return kInstrumentOk;
+}
+
 // ---- Queries ----
 
 double CInstrument::RateMbps() const {

@@ -91,6 +91,10 @@ public:
 
     // Every stored field to its default, the option blocks and the file list too; run state untouched.
     void ResetToDefaults();
+    // The remote preset reset (WM_PRESET_RESET): out of Record mode (a capture stopped first; -32749 if
+    // the switch fails, and nothing is reset), a playback stopped, RAM mode off, the defaults, clock
+    // source 0, the status panes shown again; then the frame's part (document, tree, lockout window).
+    int PresetReset(const std::function<void()>& resetDocumentAndViews = {});
 
     // Preset record: write always the newest layout; read any layout from -1000 up and apply it. The
     // load returns 0 or an archive error; the fields read before the failure keep their new values.

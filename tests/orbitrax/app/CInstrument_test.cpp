@@ -503,6 +503,46 @@ TEST_F(CInstrumentTest, FreeSpaceOfTheDataDrive) {
     std::filesystem::remove_all(dir);
 }
 
+TEST_F(CInstrumentTest, PresetResetLeavesRecordModeFirstOrChangesNothing) {
+    bool frameSwitches = false;
+    std::vector<uintptr_t> commands;
+    platform::MessageQueue window([&](const platform::Message& m) -> intptr_t {
+        if (m.msg != platform::WM_COMMAND) return 0;
+        commands.push_back(m.wParam);
+        if (m.wParam == kCmdStop) inst.SetRecording(false);
+        if (m.wParam == kCmdPlayMode && frameSwitches) {
+            inst.SetRunThreadRunning(false);
+            inst.SetRecordMode(false);
+        }
+        return 0;
+    });
+    inst.SetMainWindow(&window);
+    inst.SetOptionBoard(kBoardUnivIf);
+    ASSERT_EQ(inst.SetPacketSize(204), 0);
+    ASSERT_EQ(inst.SetRamSource(true), 0);
+    EnterRecordMonitoring(kBoardUnivIf);
+    inst.SetRecording(true);
+    int frameParts = 0;
+
+    // The frame cannot leave Record mode: nothing is reset.
+    EXPECT_EQ(inst.PresetReset([&] { ++frameParts; }), kWrongMode);
+    EXPECT_EQ(commands, (std::vector<uintptr_t>{kCmdStop, kCmdPlayMode}));
+    EXPECT_EQ(inst.Settings().m_packetSize, 204);
+    EXPECT_EQ(frameParts, 0);
+
+    frameSwitches = true;
+    commands.clear();
+    engine.calls.clear();
+    EXPECT_EQ(inst.PresetReset([&] { ++frameParts; }), 0);
+    EXPECT_EQ(commands, std::vector<uintptr_t>{kCmdPlayMode});
+    EXPECT_EQ(inst.Settings(), InstrumentSettings{});
+    EXPECT_EQ(inst.SystemMode(), kModePlay);
+    EXPECT_FALSE(engine.HasRamBuffer());
+    EXPECT_EQ(engine.calls.back(), "clock 0");
+    EXPECT_EQ(frameParts, 1);
+    inst.SetMainWindow(nullptr);
+}
+
 TEST_F(CInstrumentTest, NamesOfBoardsAndStreamTypes) {
     for (int b : {-1, 8, 100}) {
         inst.SetOptionBoard(b);
