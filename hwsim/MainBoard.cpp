@@ -21,6 +21,10 @@ constexpr uint64_t kBitNsPerByte = 8ull * 1'000'000'000ull;
 
 uint32_t ToGray(uint32_t v) { return (v ^ (v >> 1)) & 0xFFFFFF; }
 
+// The control word carries the transfer length in 32-bit words from bit 8 up (the driver writes it as
+// bytes << 6); the low byte holds the transfer's flags.
+std::size_t TransferBytes(uint32_t control) { return static_cast<std::size_t>(control >> 8) * 4; }
+
 }  // namespace
 
 MainBoard::MainBoard(std::shared_ptr<ClockModel> clock, uint32_t identity)
@@ -42,7 +46,12 @@ void MainBoard::SetHostMemory(HostMemory memory) {
 
 void MainBoard::WaitWhileHung(int space) {
     std::unique_lock<std::mutex> g(m_hangLock);
-    m_hangCv.wait(g, [&] { return !m_hung || (m_hungSpace != -1 && m_hungSpace != space); });
+    auto free = [&] { return !m_hung || (m_hungSpace != -1 && m_hungSpace != space); };
+    if (free())
+        return;
+    ++m_blocked;
+    m_hangCv.wait(g, free);
+    --m_blocked;
 }
 
 void MainBoard::SetBusHang(bool on, int space) {
@@ -151,7 +160,7 @@ void MainBoard::Write32(int space, uint32_t offset, uint32_t value) {
 }
 
 void MainBoard::PlayDma(uint32_t control) {
-    std::size_t length = control >> 6;
+    std::size_t length = TransferBytes(control);
     uint8_t* src = m_hostMemory ? m_hostMemory(m_bridgePlayAddr, length) : nullptr;
     if (!src) {
         ++m_stats.dmaErrors;
@@ -168,7 +177,7 @@ void MainBoard::PlayDma(uint32_t control) {
 }
 
 void MainBoard::RecordDma(uint32_t control) {
-    std::size_t length = control >> 6;
+    std::size_t length = TransferBytes(control);
     uint8_t* dst = m_hostMemory ? m_hostMemory(m_bridgeRecordAddr, length) : nullptr;
     if (!dst) {
         ++m_stats.dmaErrors;
@@ -367,6 +376,8 @@ MainBoard::Stats MainBoard::GetStats() const {
     s.mode = m_mode;
     s.interruptEnable = m_intEnable;
     s.interruptAttached = m_interruptAttached;
+    std::lock_guard<std::mutex> h(m_hangLock);
+    s.blockedAccesses = m_blocked;
     return s;
 }
 

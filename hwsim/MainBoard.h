@@ -79,6 +79,7 @@ public:
         uint64_t dmaErrors = 0;          // transfers to or from memory that was not locked
         uint64_t dmaBlocks = 0;          // transfers done, both directions
         uint64_t registerWrites = 0;     // writes to address space 0
+        int blockedAccesses = 0;         // register accesses held by a hang right now
         std::size_t playLevel = 0;
         std::size_t recordLevel = 0;
         uint32_t fifoControl = 0;
@@ -133,10 +134,11 @@ private:
     uint64_t m_nextTick = kTickNs;
     Stats m_stats;
 
-    std::mutex m_hangLock;
+    mutable std::mutex m_hangLock;
     std::condition_variable m_hangCv;
     bool m_hung = false;
     int m_hungSpace = -1;
+    int m_blocked = 0;
 
     std::atomic<bool> m_realTimeStop{false};
     std::thread m_realTime;

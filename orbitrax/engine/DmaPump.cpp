@@ -123,7 +123,9 @@ struct CDmaPump::State {
         }
         if (!(Read(kBridgeSpace, kBridgePlayCtrl) & 2u))
             return 1;
-        if (level > kFifoSize - kBlockBytes)
+        // The level register counts whole 128-byte units, so up to 127 more bytes may be queued than it
+        // shows: a block goes only when it fits even then.
+        if (level + 127 > kFifoSize - kBlockBytes)
             return 2;
         SendPlayBlock(b);
         return 0;
