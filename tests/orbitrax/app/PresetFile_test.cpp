@@ -247,6 +247,33 @@ TEST_F(PresetLoadTest, BadFilesFailCleanly) {
     EXPECT_EQ(SavePresetFile(inst, PathOf("no-such-folder/x.set"), ""), kPresetFileError);
 }
 
+TEST_F(PresetLoadTest, EveryTruncationOrFlippedByteThroughTheInstrumentEndsCleanly) {
+    PresetRecord rec;
+    rec.settings.m_recordMode = 1;
+    rec.settings.m_packetSize = 204;
+    rec.settings.m_presetFolder = "F:\\presets";
+    ArchiveWriter w;
+    WritePresetRecord(w, rec);
+    const std::vector<uint8_t> full = w.Bytes();
+    const size_t packetSizeEnd = 4 + 2 + 4 + 16 + 3 + 1 + rec.settings.m_presetFolder.size() + 4;
+    for (size_t n = 0; n < full.size(); ++n) {
+        inst.ResetToDefaults();
+        sent.clear();
+        ArchiveReader r(std::span(full.data(), n));
+        ASSERT_EQ(inst.Serialize(r), kArchiveEndOfFile) << n;
+        EXPECT_EQ(inst.Settings().m_packetSize, n >= packetSizeEnd ? 204 : 188) << n;
+        EXPECT_TRUE(sent.empty()) << n;  // the Record-mode switch comes only after a whole record
+    }
+    // Single flipped bytes: any result, but always 0 or an archive error.
+    for (size_t i = 0; i < full.size(); ++i) {
+        std::vector<uint8_t> bad = full;
+        bad[i] ^= 0xA5;
+        ArchiveReader r(bad);
+        const int rc = inst.Serialize(r);
+        EXPECT_TRUE(rc == kArchiveOk || rc == kArchiveEndOfFile || rc == kArchiveBadIndex) << i << " " << rc;
+    }
+}
+
 TEST(PresetName, ProposalsTakeTheFirstFreeNumber) {
     struct Case {
         const char* folder;
