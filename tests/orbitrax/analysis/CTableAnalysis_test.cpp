@@ -403,6 +403,31 @@ TEST(CTableAnalysis, AribDctDltAndIip) {
     EXPECT_EQ(One(*t, IIP, 0x1FF0)->parent, 0);
 }
 
+TEST(CTableAnalysis, PrivateSectionsTurnIntoAribTablesAndDitStandsAlone) {
+    Stream s;
+    for (int i = 0; i < 4; ++i) {
+        s.AddSection(0, test::PatSection(1, {{1, 0x100}}));
+        s.AddSection(0x100, test::PmtSection(1, 0x1FFF, {{0x05, 0x600}, {0x05, 0x601}}));
+        s.AddSection(0x600, test::Section(0xD1, 1, 0, Bytes(6, 0)));  // event relation on a private PID
+        s.AddSection(0x601, test::Section(0x90, 1, 0, Bytes(6, 0)));  // some other private section
+        s.AddSection(0x1E, test::Section(0x7E, 0, 0, Bytes(1, 0)));
+    }
+    auto arib = Analyse(s, kFormatArib);
+    const StreamEntry* ert = One(*arib, ERT, 0x600);
+    ASSERT_NE(ert, nullptr);
+    EXPECT_EQ(ert->sections, 4);
+    EXPECT_TRUE(All(*arib, DATA_SECT, 0x600).empty());
+    const StreamEntry* data = One(*arib, DATA_SECT, 0x601);
+    EXPECT_EQ(data->packets, 4);
+    EXPECT_EQ(data->tableId, 0x90);
+    EXPECT_EQ(One(*arib, DIT, 0x1E)->packets, 4);
+
+    auto dvb = Analyse(s, kFormatDvb);  // outside ARIB the table ids mean nothing special
+    EXPECT_EQ(One(*dvb, DATA_SECT, 0x600)->packets, 4);
+    EXPECT_TRUE(All(*dvb, ERT).empty());
+    EXPECT_EQ(One(*dvb, DIT, 0x1E)->packets, 4);
+}
+
 TEST(CTableAnalysis, PatVersionChangeIsInconsistentAndRestartsLive) {
     Stream s;
     for (int i = 0; i < 2100; ++i) {
