@@ -1,0 +1,168 @@
+#include "hwsim/MainBoard.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+
+using hwsim::MainBoard;
+
+namespace {
+
+constexpr uint32_t kLock = 0x1000;  // bus address of the test's one host block
+
+// A board in virtual time whose DMA reaches one 4096-byte host block.
+struct Rig {
+    std::shared_ptr<hwsim::FixedClockModel> clock = std::make_shared<hwsim::FixedClockModel>();
+    MainBoard board{clock, (0x31u << 16) | 5};
+    std::vector<uint8_t> host = std::vector<uint8_t>(4096);
+    Rig() {
+        board.SetHostMemory([this](uint64_t a, std::size_t n) -> uint8_t* {
+            return a == kLock && n <= host.size() ? host.data() : nullptr;
+        });
+    }
+    uint32_t R(uint32_t off, int space = 0) { return board.Read32(space, off); }
+    void W(uint32_t off, uint32_t v, int space = 0) { board.Write32(space, off, v); }
+    void PlayBlock() {
+        W(80, kLock, 1);
+        W(84, (4096u << 6) | 0xCB, 1);
+    }
+    void RecordBlock() {
+        W(72, kLock, 1);
+        W(76, 0x4007B, 1);
+    }
+};
+
+uint32_t GrayToBinary(uint32_t g) {
+    for (uint32_t s = 1; s < 32; s <<= 1)
+        g ^= g >> s;
+    return g;
+}
+
+}  // namespace
+
+TEST(MainBoard, LevelRegistersCountUnitsOf128BytesWithFullAndReadyBits) {
+    Rig r;
+    EXPECT_EQ(r.R(60), 0u);
+    r.W(36, 1);  // arm
+    EXPECT_EQ(r.R(60), 0x80000000u);
+    EXPECT_EQ(r.R(84, 1) & 2, 2u);  // idle bridge reports done
+    r.PlayBlock();
+    EXPECT_EQ(r.R(60), 0x80000000u | 32);
+    EXPECT_EQ(r.R(84, 1), ((4096u << 6) | 0xCB) | 2);
+    for (int i = 1; i < 2048; ++i)
+        r.PlayBlock();
+    EXPECT_EQ(r.R(60), 0x80010000u);  // 8 MiB: bit 16 alone
+    r.PlayBlock();                     // one too many is lost, not wrapped
+    EXPECT_EQ(r.board.GetStats().playOverflowBytes, 4096u);
+    r.W(36, 0);  // idle empties and un-readies
+    EXPECT_EQ(r.R(60), 0u);
+}
+
+TEST(MainBoard, DmaToMemoryThatIsNotLockedIsRefused) {
+    Rig r;
+    r.W(36, 1);
+    r.W(80, kLock + 0x10000, 1);
+    r.W(84, (4096u << 6) | 0xCB, 1);
+    EXPECT_EQ(r.board.GetStats().dmaErrors, 1u);
+    EXPECT_EQ(r.board.GetStats().playLevel, 0u);
+}
+
+TEST(MainBoard, PlayDrainsAtTheExactRateOnlyWhileRunningAndUnpaused) {
+    Rig r;
+    r.clock->SetRate(27'000'000ull * 4, 9);  // 12 Mbit/s as a fraction
+    r.W(36, 1);
+    r.W(32, 1);
+    for (int i = 0; i < 2000; ++i)
+        r.PlayBlock();
+    r.board.Advance(1'000'000'000);
+    EXPECT_EQ(r.board.GetStats().playedBytes, 0u);  // armed, not running
+    r.W(36, 3);
+    for (int i = 0; i < 1000; ++i)
+        r.board.Advance(3'000'001);  // steps that do not divide into bytes
+    const uint64_t ns = 1000ull * 3'000'001;
+    EXPECT_EQ(r.board.GetStats().playedBytes, 27'000'000ull * 4 * ns / 9 / 8'000'000'000ull);
+    uint64_t before = r.board.GetStats().playedBytes;
+    r.W(40, 1u << 11);  // pause
+    r.board.Advance(500'000'000);
+    EXPECT_EQ(r.board.GetStats().playedBytes, before);
+    // The byte counter of the status register counts the played bytes, Gray-coded.
+    EXPECT_EQ(GrayToBinary(r.R(52) >> 8), before & 0xFFFFFF);
+}
+
+TEST(MainBoard, RunningDryRaisesPlayEmptyOnceUntilDataComesBack) {
+    Rig r;
+    r.clock->SetRate(8'000'000, 1);
+    r.W(36, 1);
+    r.W(36, 3);
+    r.PlayBlock();
+    r.board.Advance(10'000'000);  // 10 ms at 1 MB/s: 10000 bytes wanted, 4096 there
+    EXPECT_EQ(r.R(52) & 1, 1u);
+    r.W(64, 1);  // acknowledge
+    r.board.Advance(10'000'000);
+    EXPECT_EQ(r.R(52) & 1, 0u);
+    r.PlayBlock();
+    r.board.Advance(10'000'000);
+    EXPECT_EQ(r.R(52) & 1, 1u);
+    EXPECT_EQ(r.board.GetStats().playUnderruns, 2u);
+}
+
+TEST(MainBoard, RecordTakesInputAtItsRateAndFlagsAFullFifo) {
+    Rig r;
+    auto pipe = hwsim::Pipe::Get("mainboard-record");
+    std::vector<uint8_t> in(10u << 20);
+    for (std::size_t i = 0; i < in.size(); ++i)
+        in[i] = static_cast<uint8_t>(i * 7);
+    pipe->Push(in.data(), in.size());
+    std::unique_ptr<hwsim::StreamPort> port;
+    std::string error;
+    ASSERT_EQ(hwsim::OpenStreamPort("pipe:mainboard-record", hwsim::PortDirection::Input, port, error), 0);
+    r.board.SetRecordPort(std::move(port));
+    r.board.SetInputRate(16'000'000);
+    r.W(36, 0);
+    r.W(36, 1);
+    r.W(32, 2);
+    r.W(36, 5);
+    r.board.Advance(250'000'000);
+    EXPECT_EQ(r.board.GetStats().recordLevel, 500'000u);
+    EXPECT_EQ(r.R(56), 0x80000000u | (500'000u / 128));
+    r.RecordBlock();
+    EXPECT_EQ(std::memcmp(r.host.data(), in.data(), 4096), 0);
+    EXPECT_EQ(r.R(76, 1), 0x4007Bu | 2);
+
+    r.board.Advance(5'000'000'000);  // 10 MB more than the FIFO holds
+    EXPECT_EQ(r.R(56) & 0x1FFFF, 0x10000u);
+    EXPECT_EQ(r.R(52) & 2, 2u);
+    EXPECT_EQ(r.board.GetStats().recordOverflows, 1u);
+}
+
+TEST(MainBoard, TickCountsTenthsAndStatusShowsAlarmsAndEnabledLine) {
+    Rig r;
+    std::atomic<bool> stop{false};
+    r.board.Advance(1'050'000'000);
+    EXPECT_EQ(r.R(48), 10u);
+    EXPECT_EQ(r.R(52) & 8, 8u);
+    EXPECT_FALSE(r.board.WaitInterrupt(stop, 0));  // not enabled
+    r.W(16, 8);
+    EXPECT_TRUE(r.board.WaitInterrupt(stop, 0));
+    r.W(64, 8);
+    EXPECT_FALSE(r.board.WaitInterrupt(stop, 0));
+
+    r.board.SetClockAlarms(0xC0);
+    EXPECT_EQ(r.R(52) & 0xC0, 0xC0u);
+    r.board.TriggerExternal();
+    EXPECT_EQ(r.R(52) & 0xF, 4u);
+    EXPECT_EQ(r.R(68), (0x31u << 16) | 5);
+}
+
+TEST(MainBoard, ClockPathWritesReachTheClockModelAndNothingElseDoes) {
+    Rig r;
+    r.W(0, 0x12);
+    r.W(4, 0x34);
+    r.W(8, 32);
+    r.W(12, 0x5);
+    r.W(16, 0);
+    r.W(40, 0);
+    using W = std::pair<uint32_t, uint32_t>;
+    EXPECT_EQ(r.clock->Writes(), (std::vector<W>{{0, 0x12}, {4, 0x34}, {8, 32}, {12, 5}}));
+}
