@@ -218,7 +218,12 @@ bool ParamPattern::valid() const
     size_t i = 0, items = 0;
     if (text.empty() || !skipNode(text, i, items, 0) || i != text.size())
         return false;
-    return items == factories.size();
+    if (items != factories.size())
+        return false;
+    for (const DtoFactory& f : factories)
+        if (!makeDto(f))
+            return false; // unknown type, response-only type, or an enumeration without its table
+    return true;
 }
 
 int parseParameters(Driver& d, const ParamPattern* pattern, DtoList& list, DtoPool& pool, ErrorInfo& err)

@@ -130,6 +130,28 @@ TEST(CommandProcessor, SeparatorsAndTermination)
     };
     for (const Case& c : cases)
         check(c);
+    // A parameter list holds at most 128 data objects.
+    std::string files = ":LOOPrecord:LOG:FILE 'f'";
+    for (int i = 1; i < 128; ++i)
+        files += ",'f'";
+    check({{files}, {}, {}});
+    check({{files + ",'f'"}, {}, {{-100, "Command error,Too many parameters"}}});
+}
+
+TEST(CommandProcessor, RegistrationRefusesBrokenPatterns)
+{
+    static const ParamPattern noTable{"d", {DtoFactory{DTO_ENUM, 0, nullptr, true}}};
+    static const ParamPattern tooFew{"Q2dd", {numberFactory()}};
+    static const ParamPattern badText{"Q2d", {numberFactory()}};
+    static const ParamPattern arb{"d", {DtoFactory{DTO_ARBASCII, 0, nullptr, true}}};
+    void (*nop)(CommandProcessor&, DtoList&, Driver&, const Header&, ErrorInfo&) =
+        [](CommandProcessor&, DtoList&, Driver&, const Header&, ErrorInfo&) {};
+    for (const ParamPattern* p : {&noTable, &tooFew, &badText, &arb}) {
+        const ActionBlock block{0x5000A, p, nullptr, nop, nullptr};
+        ParseTree tree;
+        BuildError be;
+        EXPECT_EQ(tree.registerCommand(":X", &block, 1, be), BUILD_UNKNOWN) << p->text;
+    }
 }
 
 TEST(CommandProcessor, PatternsWithOptionalAlternativeAndRepeatedParts)
@@ -166,6 +188,7 @@ TEST(CommandProcessor, ErrorsDiscardTheRestOfTheMessageExceptExecutionErrors)
         {{":PLAY:LOOP OFF;FOO;:PLAY:LOOP ON", ":PLAY:LOOP?"}, {"0"}, {kNotFound}},
         {{"*OPT?;FOO;*OPT?"}, {"0"}, {kNotFound}},
         {{";;"}, {}, {}},
+        {{":PLAY:LOOP OFF;", ":PLAY:LOOP?"}, {"0"}, {}},
         {{""}, {}, {}},
         {{" ; *OPT? ;; *OPT? ; "}, {"0;0"}, {}},
     };
