@@ -335,6 +335,16 @@ TEST(CommandProcessor, LearnWritesIncludedCommandsWithCompressedHeaders)
         ":TEST:SLOT2:TEXT \"a.trp\";:TEST:SLOT3:TEXT \"a.trp\";:TEST:SLOT4:TEXT \"a.trp\"";
     EXPECT_EQ(s.send("*LRN?"), (std::vector<std::string>{expected}));
     EXPECT_TRUE(s.errors().empty());
+
+    // The learn string is a program message that restores the settings it was taken from.
+    s.send(":SYST:KLOC ON;MODE REC;STAN DVB;:PLAY:LOOP OFF;CLOC:SOUR EXT;RATE:RATI 3,7;:PLAY:PACK 204");
+    const std::vector<std::string> changed = s.send("*LRN?");
+    ASSERT_EQ(changed.size(), 1u);
+    s.send(std::string(expected));
+    EXPECT_EQ(s.send("*LRN?"), (std::vector<std::string>{expected}));
+    s.send(changed[0]);
+    EXPECT_EQ(s.send("*LRN?"), changed);
+    EXPECT_TRUE(s.errors().empty());
 }
 
 TEST(CommandProcessor, LearnExpandsSuffixesAndReportsFailingQueries)
