@@ -65,8 +65,10 @@ public:
     virtual void statusChanged(int /*statusByte*/, int /*serviceEnable*/) {}
 
 protected:
-    // Slow path: called when the span is used up. Returns the next token, or TOK_DATA after
-    // handing over a new span with setSpan() (its first byte is then read from the span).
+    // Slow path: called when the span is used up; a transport may block here. Returns the next
+    // token (end of message, closing, a driver event, an internal item), or TOK_DATA after handing
+    // over a new span with setSpan() (its first byte is then read from the span). Events are kept
+    // aside for takeEvent(); internal items (kind 12) are dropped.
     virtual DriverMsg fetch() = 0;
     // The bytes stay owned by the subclass and must stay valid until the next fetch().
     void setSpan(const char* p, size_t n, bool endOnLast);
