@@ -88,7 +88,9 @@ CApplication::CApplication(UserInterface& ui, CFrameFace& face, CHardwareAccess&
         [this] {
             m_registry.m_private.m_toolbarVisible = m_frame.ToolbarVisibleAtClose() ? 1 : 0;
             m_registry.m_private.m_statusBarVisible = m_frame.StatusBarVisibleAtClose() ? 1 : 0;
-            if (m_started) SaveState(CurrentStatePath());
+            if (m_started && m_document && m_document->CloseDocument() != 0) {
+                m_ui.ShowMessage(MessageKind::Error, FileMessage("Cannot save the current state", CurrentStatePath()));
+            }
         },
         [this](bool reboot) { ShutdownSystem(reboot); },
         m_options.frameCommand,
@@ -135,6 +137,8 @@ int CApplication::InitInstance() {
 
     m_instrument.SetUserInterface(&m_ui);
     m_instrument.SetMainWindow(&m_window);
+    m_startFolder = m_options.startFolder.empty() ? CurrentFolder() : m_options.startFolder;
+    m_document = std::make_unique<CKivaDoc>(m_instrument, m_startFolder);
     m_face.ShowBars(m_registry.m_private.m_toolbarVisible != 0, m_registry.m_private.m_statusBarVisible != 0);
     m_face.ShowModeMenu(kModePlay);
 
@@ -142,8 +146,11 @@ int CApplication::InitInstance() {
 
     m_face.ShowOptionBar(m_instrument.OptionBoard());
 
-    m_startFolder = m_options.startFolder.empty() ? CurrentFolder() : m_options.startFolder;
-    if (access(CurrentStatePath().c_str(), F_OK) == 0) LoadState(CurrentStatePath());
+    const std::string state = CurrentStatePath();
+    if (access(state.c_str(), F_OK) == 0) {
+        const int load = m_document->OpenDocument(state);
+        if (load < 0) ReportPresetLoadError(m_ui, load, state);
+    }
     m_started = true;
 
     if (m_options.startRemoteServer) m_options.startRemoteServer(m_instrument);
@@ -167,6 +174,7 @@ int CApplication::StartHardware() {
         return code;
     }
 
+    m_instrument.SetEngine(m_hardware.EngineFor(m_instrument));
     m_instrument.SetOptionBoard(m_hardware.OptionBoard());
     const int board = m_instrument.OptionBoard();
     for (const auto& m : kOptionPortMessages) {
@@ -210,24 +218,6 @@ void CApplication::AutoPlay() {
 
 int CApplication::Run() { return m_window.Run(); }
 
-int CApplication::SaveState(const std::string& path) {
-    const int rc = SavePresetFile(m_instrument, path, m_instrument.CurrentFile());
-    if (rc != 0) m_ui.ShowMessage(MessageKind::Error, FileMessage("Cannot save the current state", path));
-    return rc;
-}
-
-int CApplication::LoadState(const std::string& path) {
-    std::string dataPath;
-    const int rc = LoadPresetFile(m_instrument, path, [&](const std::string& p) { dataPath = p; });
-    if (rc != 0) {
-        ReportPresetLoadError(m_ui, rc, path);
-        return rc;
-    }
-    // The data file itself is opened again by the document; the instrument keeps its name meanwhile.
-    if (!dataPath.empty()) m_instrument.SetCurrentFile(dataPath);
-    return 0;
-}
-
 void CApplication::ShutdownInstrument() {
     if (m_instrumentDown) return;
     m_instrumentDown = true;
@@ -246,6 +236,7 @@ void CApplication::ShutdownInstrument() {
     m_hardware.FreeWorkBuffers();
     m_instrument.Engine().FreeRamBuffer();
     m_hardware.CloseCard();
+    m_instrument.SetEngine(nullptr);
 }
 
 void CApplication::ShutdownSystem(bool reboot) {

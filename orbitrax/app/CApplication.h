@@ -12,6 +12,7 @@
 #include "orbitrax/app/CFrontPanelLink.h"
 #include "orbitrax/app/CHardwareAccess.h"
 #include "orbitrax/app/CInstrument.h"
+#include "orbitrax/app/CKivaDoc.h"
 #include "orbitrax/app/RegistrySettings.h"
 #include "platform/InstanceLock.h"
 #include "platform/MessageQueue.h"
@@ -66,14 +67,13 @@ public:
     platform::MessageQueue& MainWindow() { return m_window; }
     CFrameController& Frame() { return m_frame; }
     CFrontPanelLink& FrontPanel() { return m_panel; }
+    // The document, from the start-up on (null before).
+    CKivaDoc* Document() { return m_document.get(); }
     const CRegistrySettings& RegistryValues() const { return m_registry; }
     CPrivateSetting& PrivateSetting() { return m_registry.m_private; }
     const std::string& StartFolder() const { return m_startFolder; }
     std::string CurrentStatePath() const;
 
-    // The state file: 0, or the preset file's error (shown to the user).
-    int SaveState(const std::string& path);
-    int LoadState(const std::string& path);
 
     // Stops what runs, frees the buffers and closes the card. Once; later calls do nothing.
     void ShutdownInstrument();
@@ -97,6 +97,7 @@ private:
     platform::MessageQueue m_window;
     CFrontPanelLink m_panel;
     CFrameController m_frame;
+    std::unique_ptr<CKivaDoc> m_document;
     std::string m_startFolder;
     bool m_registryRead = false;
     bool m_started = false;  // start-up went through: the state is saved at close

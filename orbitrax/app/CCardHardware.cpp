@@ -1,33 +1,11 @@
 #include "orbitrax/app/CCardHardware.h"
 
 #include "hwsim/StreamPort.h"
-#include "orbitrax/engine/ClockProgrammer.h"
 #include "orbitrax/engine/SimDriver.h"
 #include "platform/MessageQueue.h"
 #include "platform/Trace.h"
 
-#include <chrono>
-#include <thread>
 
-namespace {
-
-// The clock programming's bus over the card library's main-board registers.
-class CardClockBus : public orbitrax::CClockBus {
-public:
-    explicit CardClockBus(orbitrax::CCardLibrary& card) : m_card(card) {}
-    int WriteRegister(uint32_t offset, uint32_t value) override {
-        return m_card.WriteRegister(orbitrax::kiva::kBoardSpace, offset, value);
-    }
-    int ReadRegister(uint32_t offset, uint32_t& value) override {
-        return m_card.ReadRegister(orbitrax::kiva::kBoardSpace, offset, value);
-    }
-    void WaitMs(int ms) override { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
-
-private:
-    orbitrax::CCardLibrary& m_card;
-};
-
-}  // namespace
 
 // The monitor's view of the main window and the engines. Until the play and record engines are wired
 // in, no playback or capture can run, so there is nothing for it to stop.
@@ -58,11 +36,16 @@ CCardHardware::CCardHardware(CCardHardwareConfig config) : m_config(std::move(co
     sinks.log = [](const std::string& line) { platform::TraceLine(line); };
     m_card = std::make_unique<orbitrax::CCardLibrary>(std::make_shared<orbitrax::CSimDriver>(m_bus),
                                                       orbitrax::CardTimings{}, sinks);
+    m_clockBus = std::make_unique<orbitrax::CCardClockBus>(*m_card);
+    m_clock = std::make_unique<orbitrax::CClockProgrammer>(*m_clockBus);
 }
 
 CCardHardware::~CCardHardware() {
     if (m_monitor) m_monitor->Stop();
     m_monitor.reset();
+    m_engine.reset();
+    m_clock.reset();
+    m_clockBus.reset();
     m_card.reset();
 }
 
@@ -81,10 +64,14 @@ int CCardHardware::OpenCard() { return m_card->OpenCard(); }
 
 int CCardHardware::OptionBoard() { return static_cast<int>(m_card->OptionBoard()); }
 
+InstrumentEngine* CCardHardware::EngineFor(CInstrument& instrument) {
+    if (!m_engine) m_engine = std::make_unique<CardInstrumentEngine>(instrument, *m_card, *m_clock);
+    return m_engine.get();
+}
+
 int CCardHardware::ApplyClockSource(int source) {
-    CardClockBus bus(*m_card);
-    orbitrax::CClockProgrammer programmer(bus);
-    return programmer.ProgramReferenceClock(source, orbitrax::RateRatio{}, false);
+    if (m_engine) return m_engine->ApplyClockSource(source);
+    return m_clock->ProgramReferenceClock(source, orbitrax::RateRatio{}, false);
 }
 
 int CCardHardware::StartEventMonitor(platform::MessageQueue& mainWindow) {

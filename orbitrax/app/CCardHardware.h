@@ -9,7 +9,10 @@
 
 #include "hwsim/PciBus.h"
 #include "orbitrax/app/CHardwareAccess.h"
+#include "orbitrax/app/CardInstrumentEngine.h"
+#include "orbitrax/engine/CardClockBus.h"
 #include "orbitrax/engine/CardLibrary.h"
+#include "orbitrax/engine/ClockProgrammer.h"
 #include "orbitrax/engine/HardwareMonitor.h"
 
 struct CCardHardwareConfig {
@@ -30,6 +33,7 @@ public:
 
     int OpenCard() override;
     int OptionBoard() override;
+    InstrumentEngine* EngineFor(CInstrument& instrument) override;
     int ApplyClockSource(int source) override;
     int StartEventMonitor(platform::MessageQueue& mainWindow) override;
     int StopPlay() override;
@@ -46,6 +50,11 @@ private:
     CCardHardwareConfig m_config;
     std::shared_ptr<hwsim::PciBus> m_bus;
     std::unique_ptr<orbitrax::CCardLibrary> m_card;
+    // One clock programmer for the start-up and the instrument: it keeps the shadows of registers that
+    // cannot be read back.
+    std::unique_ptr<orbitrax::CCardClockBus> m_clockBus;
+    std::unique_ptr<orbitrax::CClockProgrammer> m_clock;
+    std::unique_ptr<CardInstrumentEngine> m_engine;
     std::unique_ptr<MonitorHost> m_host;
     std::unique_ptr<orbitrax::CHardwareMonitor> m_monitor;
 };

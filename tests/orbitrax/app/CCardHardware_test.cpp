@@ -74,7 +74,7 @@ TEST(CardHardware, EachBusFaultShowsItsStartUpMessage) {
     std::filesystem::remove_all(dir);
 }
 
-TEST(CardHardware, TheFittedOptionBoardReachesTheInstrument) {
+TEST(CardHardware, TheFittedOptionBoardAndTheCardEngineReachTheInstrument) {
     char tmpl[] = "/tmp/cardhardware_test.XXXXXX";
     const std::string dir = mkdtemp(tmpl);
     CCardHardwareConfig config;
@@ -90,7 +90,11 @@ TEST(CardHardware, TheFittedOptionBoardReachesTheInstrument) {
     CApplication app(ui, face, hardware, options);
     ASSERT_EQ(app.InitInstance(), kAppOk);
     EXPECT_EQ(app.Instrument().OptionBoard(), 3);
+    InstrumentEngine* engine = hardware.EngineFor(app.Instrument());
+    ASSERT_NE(engine, nullptr);
+    EXPECT_EQ(&app.Instrument().Engine(), engine);
     app.ExitInstance();
+    EXPECT_NE(&app.Instrument().Engine(), engine);  // the card is closed: nothing drives it any more
     std::filesystem::remove_all(dir);
 }
 
