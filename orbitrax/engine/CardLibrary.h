@@ -83,7 +83,7 @@ struct CardTimings {
     int noSignalAfterTimeouts = 10;  // time-outs in a row before "KivaNoSignalEvent" is pulsed
     int stopTimeoutMs = 30000;       // StopPump's wait for its thread
     int pumpStartTimeoutMs = 10000;  // StartPump's wait for the thread's start signal
-    int pollMicroseconds = 250;      // pause between polls of a FIFO level or transfer flag
+    int pollMicroseconds = 1000;     // pause between polls of a FIFO level or transfer flag
 };
 
 // Where the library's log lines and error beeps go (the program routes them to its trace and sound).

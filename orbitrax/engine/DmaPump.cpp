@@ -38,6 +38,32 @@ constexpr EventNames kRecordEvents{"dmaReadEvent", "dmaDoneRdEvent", "dmaSyncRdE
 
 enum class PlayPhase { Arm, Prefill, Steady };
 
+// Waiting for the other side of a buffer hand-over. When that side answered quickly last time (an
+// unthrottled stream: both sides busy), a short spin catches the next answer without the cost of a
+// sleep and a wake-up per block; when it answered slowly (a paced stream), the wait sleeps at once, so
+// a real-time stream costs no spinning.
+class HandOver {
+public:
+    template <class Ready, class Sleep>
+    void Wait(Ready&& ready, Sleep&& sleep) {
+        if (m_quick)
+            for (auto end = Clock::now() + kSpin; Clock::now() < end;) {
+                if (ready())
+                    return;
+                std::this_thread::yield();
+            }
+        auto t0 = Clock::now();
+        sleep();
+        m_quick = Clock::now() - t0 < kQuick;
+    }
+
+private:
+    using Clock = std::chrono::steady_clock;
+    static constexpr auto kSpin = std::chrono::microseconds(30);
+    static constexpr auto kQuick = std::chrono::microseconds(100);
+    bool m_quick = false;
+};
+
 std::size_t LevelBytes(uint32_t level) {
     return (level & 0x10000u) ? kFifoSize : static_cast<std::size_t>(level & 0xFFFFu) * 128;
 }
@@ -55,6 +81,7 @@ struct CDmaPump::State {
     // Caller side (one writer or one reader thread at a time).
     int callerIndex = 0;
     std::size_t fill = 0;
+    HandOver callerWait, threadWait;
     std::thread thread;
 
     ~State() {
@@ -95,7 +122,8 @@ struct CDmaPump::State {
         while (!stop) {
             if (flag.load(std::memory_order_acquire) == value)
                 return true;
-            platform::Event::WaitAny(list, 100);
+            threadWait.Wait([&] { return stop || flag.load(std::memory_order_acquire) == value; },
+                            [&] { platform::Event::WaitAny(list, 100); });
         }
         return false;
     }
@@ -303,7 +331,8 @@ int CDmaPump::Write(const uint32_t* words, std::size_t count) {
             return -1;
         Buffer& b = s->buffers[s->callerIndex];
         if (b.full.load(std::memory_order_acquire)) {
-            s->done->Wait(100);
+            s->callerWait.Wait([&] { return s->stop || !b.full.load(std::memory_order_acquire); },
+                               [&] { s->done->Wait(100); });
             continue;
         }
         std::size_t n = std::min(count, kBlockWords - s->fill);
