@@ -78,15 +78,23 @@ void Driver::clearHistory()
 
 std::string Driver::copyHistory(size_t n) const
 {
-    size_t inSpan = m_histFrom ? static_cast<size_t>(m_pos - m_histFrom) : 0;
-    size_t total = std::min(n, inSpan + m_ringCount);
+    // Data bytes given back across a piece boundary sit on the stack but were counted as read.
+    size_t givenBack = 0;
+    for (size_t i = 0; i < m_pushed; ++i)
+        givenBack += m_push[i].kind == TOK_DATA ? 1 : 0;
+    const size_t inSpan = m_histFrom ? static_cast<size_t>(m_pos - m_histFrom) : 0;
+    const size_t available = inSpan + m_ringCount;
+    const size_t want = std::min(n + givenBack, available);
     std::string out;
-    out.reserve(total);
-    size_t fromRing = total > inSpan ? total - inSpan : 0;
+    out.reserve(want);
+    const size_t fromRing = want > inSpan ? want - inSpan : 0;
     for (size_t i = 0; i < fromRing; ++i)
         out.push_back(m_ring[(m_ringHead + kHistory - fromRing + i) % kHistory]);
-    for (const char* q = m_pos - (total - fromRing); q < m_pos; ++q)
+    for (const char* q = m_pos - (want - fromRing); q < m_pos; ++q)
         out.push_back(static_cast<char>(*q & 0x7F));
+    out.resize(out.size() - std::min(givenBack, out.size()));
+    if (out.size() > n)
+        out.erase(0, out.size() - n);
     return out;
 }
 
