@@ -345,6 +345,22 @@ void MainBoard::SetRecordPort(std::unique_ptr<StreamPort> port) {
     m_recordPort = std::move(port);
 }
 
+int MainBoard::SetPlayPort(const std::string& spec, std::string& error) {
+    std::unique_ptr<StreamPort> port;
+    if (OpenStreamPort(spec, PortDirection::Output, port, error) != 0)
+        return -1;
+    SetPlayPort(std::move(port));
+    return 0;
+}
+
+int MainBoard::SetRecordPort(const std::string& spec, std::string& error) {
+    std::unique_ptr<StreamPort> port;
+    if (OpenStreamPort(spec, PortDirection::Input, port, error) != 0)
+        return -1;
+    SetRecordPort(std::move(port));
+    return 0;
+}
+
 void MainBoard::SetInputRate(uint64_t bitsPerSecond) {
     std::lock_guard<std::mutex> g(m_lock);
     m_inputRate = bitsPerSecond;

@@ -43,9 +43,12 @@ public:
     uint32_t Read32(int space, uint32_t offset);
     void Write32(int space, uint32_t offset, uint32_t value);
 
-    // Ports (a board starts with "null" for both).
+    // Ports (a board starts with "null" for both). The string forms take a port string (StreamPort.h):
+    // 0, or -1 with the reason in `error` and the port left as it was.
     void SetPlayPort(std::unique_ptr<StreamPort> port);
     void SetRecordPort(std::unique_ptr<StreamPort> port);
+    int SetPlayPort(const std::string& spec, std::string& error);
+    int SetRecordPort(const std::string& spec, std::string& error);
     // The rate at which record input arrives, bit/s, for sources that do not pace themselves (file,
     // pipe); 0 takes whatever has arrived, as far as the FIFO has room.
     void SetInputRate(uint64_t bitsPerSecond);

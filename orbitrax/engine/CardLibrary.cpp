@@ -585,6 +585,13 @@ int CCardLibrary::StopPump(PumpDirection direction) {
     auto& pump = m->pumps[static_cast<int>(direction)];
     if (!pump)
         return 0;
+    if (!pump->Running()) {
+        // A thread left behind by an earlier failed stop has been waited for once already.
+        if (pump->ThreadAlive())
+            return -1;
+        pump.reset();
+        return 0;
+    }
     const bool play = direction == PumpDirection::Play;
     if (m->Open()) {
         auto& other = m->pumps[play ? 1 : 0];

@@ -203,8 +203,9 @@ TEST(CardLibrary, OptionSettersTouchOnlyTheirBoards) {
                 continue;
             }
             EXPECT_EQ(s.bus->Option()->Control(), c.expect);
-            if (c.expect == 0)
+            if (c.expect == 0) {
                 EXPECT_TRUE(s.bus->Option()->ControlWrites().empty());
+            }
         }
     }
 }

@@ -258,6 +258,10 @@ TEST(DmaPump, AHungPumpStopReturnsAfterItsTimeOutWithAnErrorBeep) {
     EXPECT_EQ(s.beeps.load(), 1);
     EXPECT_TRUE(s.Logged("The play DMA pump did not stop\n"));
     EXPECT_EQ(s.card->StartPump(PumpDirection::Play), -4);  // the old thread is still there
+    t0 = std::chrono::steady_clock::now();
+    EXPECT_EQ(s.card->StopPump(PumpDirection::Play), -1);  // not waited for twice
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(100));
+    EXPECT_EQ(s.beeps.load(), 1);
 
     s.Board().SetBusHang(false);
     int rc = -4;
