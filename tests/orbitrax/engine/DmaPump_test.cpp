@@ -8,6 +8,8 @@
 #include <future>
 
 #include "SimCardFixture.h"
+#include "orbitrax/engine/CardClockBus.h"
+#include "orbitrax/engine/ClockProgrammer.h"
 
 using namespace orbitrax;
 using cardtest::SimCard;
@@ -114,6 +116,38 @@ TEST(DmaPump, BytesLeavingInAMinuteOfBoardTimeMatchTheProgrammedRate) {
     EXPECT_EQ(st.playUnderruns, 0u);
     const double rate = static_cast<double>(num) / den;
     EXPECT_NEAR(static_cast<double>(s.card->MeasuredRate()), rate, 16.0);
+}
+
+TEST(DmaPump, BytesLeavingMatchARateProgrammedThroughTheSynthesisers) {
+    hwsim::BusConfig config;
+    config.clock = std::make_shared<hwsim::SynthClockModel>();
+    SimCard s(config);
+    ASSERT_EQ(s.card->OpenCard(), 0);
+    CCardClockBus clockBus(*s.card);
+    CClockProgrammer clock(clockBus);
+    ASSERT_EQ(clock.ProgramReferenceClock(kClockInternal, {1, 1}, false), kClockOk);
+    RateRatio made;
+    ASSERT_EQ(ProgramPlayRateMbps(clock, 38.785316, made), kClockOk);
+    ASSERT_EQ(s.card->StartPump(PumpDirection::Play), 0);
+
+    std::atomic<bool> stop{false};
+    auto feeder = std::async(std::launch::async, [&] {
+        const auto block = cardtest::Pattern(16384);
+        while (!stop && s.card->WriteWords(block.data(), block.size()) == 0) {
+        }
+    });
+    ASSERT_TRUE(WaitUntil([&] { return s.Board().GetStats().fifoControl == 3; }));
+    const uint64_t seconds = 20;
+    PlayFor(s, seconds * 1'000'000'000, 100'000'000,
+            [&] { return s.Board().GetStats().playLevel >= kFifo - 2 * kiva::kBlockBytes; });
+    const uint64_t played = s.Board().GetStats().playedBytes;
+    stop = true;
+    EXPECT_EQ(s.card->StopPump(PumpDirection::Play), 0);
+    feeder.get();
+
+    // What the software believes it programmed, 27 MHz x n / m, is what leaves the board.
+    const uint64_t expect = 27'000'000ull * made.num * seconds / made.den / 8;
+    EXPECT_LE(played > expect ? played - expect : expect - played, kiva::kBlockBytes);
 }
 
 TEST(DmaPump, RecordedBytesComeOutInOrderWhateverTheReadSizes) {

@@ -19,6 +19,7 @@
 
 namespace cardtest {
 
+// The board's clock is `clock` (a fixed rate the test sets) unless the configuration brings its own.
 struct SimCard {
     std::shared_ptr<hwsim::FixedClockModel> clock = std::make_shared<hwsim::FixedClockModel>();
     std::shared_ptr<hwsim::PciBus> bus;
@@ -30,7 +31,8 @@ struct SimCard {
     explicit SimCard(hwsim::BusConfig config = {}, orbitrax::CardTimings timings = ShortTimings(),
                      std::function<std::shared_ptr<platform::Event>(const std::string&)> createEvent = {}) {
         config.time = hwsim::TimeMode::Virtual;
-        config.clock = clock;
+        if (!config.clock)
+            config.clock = clock;
         bus = std::make_shared<hwsim::PciBus>(config);
         orbitrax::CardSinks sinks;
         sinks.log = [this](const std::string& line) {
