@@ -124,6 +124,11 @@ bool Event::IsSignalled() const {
     return m_signalled;
 }
 
+std::size_t Event::WaitingThreads() const {
+    std::lock_guard<std::mutex> g(Lock());
+    return m_waiters.size();
+}
+
 bool Event::Wait(int timeoutMs) {
     Event* self = this;
     return WaitAny(std::span<Event* const>(&self, 1), timeoutMs) == 0;

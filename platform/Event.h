@@ -43,6 +43,7 @@ public:
     // True when signalled within the time-out (an auto-reset event is consumed).
     bool Wait(int timeoutMs = kInfinite);
     bool IsSignalled() const;
+    std::size_t WaitingThreads() const;  // threads waiting on it right now
 
     // Waits until any of the events is signalled: returns its index (the lowest index when several are),
     // consuming it if auto-reset; kWaitTimeout when the time-out ran out; kWaitFailed for a bad list.

@@ -29,14 +29,18 @@ struct Waiters {
     }
 };
 
-void SleepUntilWaiting() { std::this_thread::sleep_for(50ms); }
+// Returns once `n` threads wait on the event (or after five seconds).
+void UntilWaiting(const Event& e, std::size_t n) {
+    for (int i = 0; i < 5000 && e.WaitingThreads() < n; ++i)
+        std::this_thread::sleep_for(1ms);
+}
 
 }  // namespace
 
 TEST(Event, AutoResetReleasesOneWaiterPerSetAndIsConsumed) {
     auto e = Event::Create("", Event::Reset::Auto, false);
     Waiters w(*e, 3, 300);
-    SleepUntilWaiting();
+    UntilWaiting(*e, 3);
     e->Set();
     w.Join();
     EXPECT_EQ(w.released.load(), 1);
@@ -50,7 +54,7 @@ TEST(Event, AutoResetReleasesOneWaiterPerSetAndIsConsumed) {
 TEST(Event, ManualResetReleasesEveryWaiterAndStaysSet) {
     auto e = Event::Create("", Event::Reset::Manual, false);
     Waiters w(*e, 3, 2000);
-    SleepUntilWaiting();
+    UntilWaiting(*e, 3);
     e->Set();
     w.Join();
     EXPECT_EQ(w.released.load(), 3);
@@ -70,7 +74,7 @@ TEST(Event, PulseReleasesOnlyThoseWaitingAndLeavesItClear) {
         e->Pulse();  // nobody waiting: lost
         EXPECT_FALSE(e->Wait(0));
         Waiters w(*e, 3, 300);
-        SleepUntilWaiting();
+        UntilWaiting(*e, 3);
         e->Pulse();
         w.Join();
         EXPECT_EQ(w.released.load(), c.expectReleased);
@@ -142,7 +146,7 @@ TEST(Event, ReleasedWaiterSeesTheEventThatWokeItWhenTwoFireTogether) {
     Event* list[] = {a.get(), b.get()};
     std::atomic<int> got{-9};
     std::thread waiter([&] { got = Event::WaitAny(list, 2000); });
-    SleepUntilWaiting();
+    UntilWaiting(*a, 1);
     b->Set();
     a->Set();
     waiter.join();
