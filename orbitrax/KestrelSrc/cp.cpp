@@ -138,16 +138,18 @@ bool CommandProcessor::runUnit()
     m_response.clear();
     if (parseHeader(m_driver, m_header, m_err) != 0)
         return recordError(m_err);
+    // Common and absolute headers start at the root; a relative one after ';' under the parent of
+    // the previous header's node (SCPI 1999 vol. 1, 6.2.4).
     const TreeNode* start = (m_header.common || m_header.absolute || !m_relative) ? m_tree.root() : m_parent;
     const TreeNode* written = m_tree.walk(m_header, start, false);
     if (!written) {
         m_err.set(-113, "Command not found");
         return recordError(m_err);
     }
-    return dispatch(written);
+    return dispatch(start, written);
 }
 
-bool CommandProcessor::dispatch(const TreeNode* written)
+bool CommandProcessor::dispatch(const TreeNode* start, const TreeNode* written)
 {
     Driver& d = m_driver;
     const Header& h = m_header;
@@ -157,10 +159,7 @@ bool CommandProcessor::dispatch(const TreeNode* written)
         // Would the header with its suffixes at their defaults reach a command of this form?
         bool suffixFault = false;
         if (h.anySuffix()) {
-            const TreeNode* alt = ParseTree::resolve(m_tree.walk(h, m_header.common || m_header.absolute || !m_relative
-                                                                            ? m_tree.root()
-                                                                            : m_parent,
-                                                                 true));
+            const TreeNode* alt = ParseTree::resolve(m_tree.walk(h, start, true));
             suffixFault = alt && alt->command && (h.query ? alt->command->queryAllowed() : alt->command->setAllowed());
         }
         if (suffixFault)

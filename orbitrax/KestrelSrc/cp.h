@@ -49,7 +49,7 @@ private:
     bool handleEvents();
     bool skipRest();
     void runDeferred();
-    bool dispatch(const TreeNode* written);
+    bool dispatch(const TreeNode* start, const TreeNode* written);
 
     const ParseTree& m_tree;
     StatusHandler& m_status;
