@@ -443,3 +443,19 @@ TEST(CommandProcessor, DeferredActionsAndCoupling)
     cp.run();
     EXPECT_EQ(s.errors(), (std::vector<std::pair<int, std::string>>{{-200, "Execution error,Too many coupled commands"}}));
 }
+
+TEST(CommandProcessor, SuffixThatOnlyReachesABranchIsAnIllegalSuffix)
+{
+    static const ActionBlock set{0x50008, nullptr, nullptr, nothing, nullptr};
+    ParseTree tree;
+    BuildError be;
+    ASSERT_EQ(tree.registerCommand(":X:Y", &set, 1, be), 0) << be.text;
+    ASSERT_EQ(tree.registerCommand(":X[:Z]:Y4:W", &set, 1, be), 0) << be.text;
+    Session s;
+    CommandProcessor cp(tree, s.status, s.driver);
+    for (const char* m : {":X:Y2", ":X:Y", ":X:Y2:W", ":X:Y5"})
+        s.driver.feedMessage(m);
+    cp.run();
+    EXPECT_EQ(s.errors(), (std::vector<std::pair<int, std::string>>{{-100, "Command error,Illegal header suffix"},
+                                                                     {-113, "Undefined header,Command not found"}}));
+}
