@@ -109,7 +109,8 @@ BusStatus PciBus::Attach(uint32_t bus, uint32_t slot, uint32_t function, uintptr
     const Slot* s = Find(bus, slot, function);
     if (!s || s->id.vendor != kVendorId)
         return BusStatus::BadHandle;
-    if (m_config.fault == DriverFault::LockFails && s->mainIndex >= 0)
+    if ((m_config.fault == DriverFault::LockFails && s->mainIndex >= 0) ||
+        (m_config.fault == DriverFault::OptionLockFails && s->option))
         return BusStatus::Refused;
     std::lock_guard<std::mutex> g(m_lock);
     handle = m_nextHandle++;

@@ -34,6 +34,7 @@ enum class DriverFault {
     LockFails,         // the card cannot be locked
     InterruptRefused,  // the interrupt cannot be enabled
     DmaLockFails,      // host buffers cannot be locked for DMA
+    OptionLockFails,   // the option board cannot be opened
 };
 
 enum class TimeMode { Real, Virtual };

@@ -281,3 +281,52 @@ TEST(CardLibrary, ClosedCardRefusesRegisterAccessWithALogLine) {
     EXPECT_EQ(s.card->WriteWords(&w, 1), -1);
     EXPECT_EQ(s.card->ReadBlock(&w), -1);
 }
+
+TEST(CardLibrary, AnOptionBoardThatCannotBeOpenedIsSkipped) {
+    hwsim::BusConfig config;
+    config.optionBoard = 2;
+    config.fault = DriverFault::OptionLockFails;
+    SimCard s(config);
+    ASSERT_EQ(s.card->OpenCard(), 0);
+    EXPECT_EQ(s.card->OptionBoard(), OptionBoard::UnivIf);
+    uint32_t hw = 9, code = 9;
+    EXPECT_EQ(s.card->OptionBoardVersions(hw, code), -1);
+    EXPECT_EQ(s.card->SetOptionTermination(true), 0);
+    EXPECT_EQ(s.card->SetOptionLevel(SignalLevel::Ttl, true), 0);
+    EXPECT_TRUE(s.bus->Option()->ControlWrites().empty());
+    EXPECT_TRUE(s.Logged("Failed opening the option board\n"));
+}
+
+TEST(CardLibrary, PumpsSetTheOptionBoardsDirectionAndPutTheThroughOutBack) {
+    struct Case {
+        int board;
+        uint32_t throughOut;    // the board's through-out bits
+        uint32_t playRunning;   // control while the play pump runs (through-out was on)
+        uint32_t recordRunning; // control while the record pump runs (through-out was on)
+    };
+    const Case cases[] = {
+        {1, 1u << 5, 0, 1u << 5},                                 // ASI: no direction bits
+        {4, 3u << 9, (1u << 0) | (1u << 14), (3u << 9) | (1u << 4)},  // DHEI: bit 4 while recording
+        {2, 0, (1u << 0) | (1u << 14), 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.board);
+        hwsim::BusConfig config;
+        config.optionBoard = c.board;
+        SimCard s(config);
+        ASSERT_EQ(s.card->OpenCard(), 0);
+        s.card->SetOptionThroughOut(true);
+        ASSERT_EQ(s.bus->Option()->Control(), c.throughOut);
+
+        ASSERT_EQ(s.card->StartPump(PumpDirection::Play), 0);
+        EXPECT_EQ(s.bus->Option()->Control(), c.playRunning);
+        ASSERT_EQ(s.card->StopPump(PumpDirection::Play), 0);
+        EXPECT_EQ(s.bus->Option()->Control() & ~1u, c.throughOut);  // bit 14 off, through-out back
+
+        ASSERT_EQ(s.card->StartPump(PumpDirection::Record), 0);
+        EXPECT_EQ(s.bus->Option()->Control(), c.recordRunning);
+        EXPECT_EQ(s.Board().GetStats().interruptEnable, kiva::kIntRecordFull | kiva::kIntRateTick);
+        ASSERT_EQ(s.card->StopPump(PumpDirection::Record), 0);
+        EXPECT_EQ(s.Board().GetStats().interruptEnable, 0u);
+    }
+}
