@@ -1,0 +1,444 @@
+#include "orbitrax/engine/CPlayEngine.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <vector>
+
+#include "orbitrax/engine/CardLibrary.h"
+#include "orbitrax/engine/InsertionPattern.h"
+#include "orbitrax/engine/Restamper.h"
+#include "platform/Event.h"
+
+namespace orbitrax {
+
+namespace {
+
+constexpr int kStopped = 1;  // internal: the run state went to 0 while playing
+constexpr uint64_t kRamCopyBeforePlayBps = 120'000'000;
+constexpr std::size_t kBatchBytes = 64 * 1024;
+constexpr uint32_t kFifoPlayRun = 3;  // FIFO control: output running
+constexpr int64_t kUnixEpochMjdSeconds = int64_t{40587} * 86400;
+
+void SleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+int64_t LocalNowSeconds() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    return static_cast<int64_t>(now) + local.tm_gmtoff + kUnixEpochMjdSeconds;
+}
+
+// A data file read sequentially, with 64-bit positions.
+class DiskFile {
+public:
+    ~DiskFile() { Close(); }
+    bool Open(const std::string& path) {
+        Close();
+        m_file = std::fopen(path.c_str(), "rb");
+        if (m_file) std::setvbuf(m_file, nullptr, _IOFBF, 1 << 20);
+        return m_file != nullptr;
+    }
+    void Close() {
+        if (m_file) std::fclose(m_file);
+        m_file = nullptr;
+    }
+    bool Seek(uint64_t pos) { return m_file && fseeko(m_file, static_cast<off_t>(pos), SEEK_SET) == 0; }
+    // Bytes read; fewer at the end of the file; -1 on a read error.
+    long Read(uint8_t* dst, std::size_t n) {
+        const std::size_t got = std::fread(dst, 1, n, m_file);
+        if (got < n && std::ferror(m_file)) return -1;
+        return static_cast<long>(got);
+    }
+
+private:
+    std::FILE* m_file = nullptr;
+};
+
+}  // namespace
+
+// One playback: the TS player or the Non-TS player over the disk file or the RAM copy.
+class CPlayEngine::Player {
+public:
+    explicit Player(CPlayEngine& engine)
+        : m_e(engine),
+          m_s(engine.m_settings),
+          m_card(engine.m_card),
+          m_restamper(m_s, [this] { return TimeNow(); }),
+          m_inserter(m_s.pattern),
+          m_batch(kBatchBytes / 4) {}
+
+    int Play() {
+        if (m_s.PassBytes() == 0) return kPlayFileTooSmall;
+        int rc = ChooseSource();
+        if (rc != 0) return rc;
+        rc = StartPump();
+        if (rc != 0) return rc;
+        m_restamper.Start(TimeCounter());
+        return m_s.nonTs ? PlayNonTs() : PlayTs();
+    }
+
+private:
+    bool Running() const { return m_e.m_runState.load() != kPlayStopped; }
+
+    // ---- Source: disk, RAM, or disk while the RAM copy fills ----
+
+    int ChooseSource() {
+        if (!m_s.ramMode) {
+            Phase(kPhaseDisk);
+            return OpenAtStart();
+        }
+        if (!m_s.ram.buffer) return kPlayNoRamBuffer;
+        if (m_s.PassBytes() > m_s.ram.size) return kPlayRangeTooLarge;
+        if (!m_e.m_ramReload.load()) {
+            m_fromRam = true;
+            Phase(kPhaseRam);
+            return 0;
+        }
+        const uint64_t bps = uint64_t{27'000'000} * m_s.playRate.num / std::max<uint32_t>(m_s.playRate.den, 1);
+        if (bps > kRamCopyBeforePlayBps) {
+            Phase(kPhaseRamCopyFirst);
+            int rc = CopyToRam();
+            if (rc != 0) return rc;
+            m_e.m_ramReload = false;
+            m_fromRam = true;
+            Phase(kPhaseRam);
+            return 0;
+        }
+        m_copying = true;
+        Phase(kPhaseRamCopyWhilePlaying);
+        return OpenAtStart();
+    }
+
+    int OpenAtStart() {
+        if (!m_file.Open(m_s.path)) return kPlayFileNotOpen;
+        if (!m_file.Seek(static_cast<uint64_t>(m_s.headerOffset) + m_s.startOffset)) return kPlaySeekError;
+        return 0;
+    }
+
+    // The whole range into RAM before playing, in blocks of the file packet size; held while paused.
+    int CopyToRam() {
+        int rc = OpenAtStart();
+        if (rc != 0) return rc;
+        const std::size_t block = m_s.nonTs ? 188 : m_s.filePacketSize;
+        const uint64_t total = m_s.PassBytes();
+        for (uint64_t done = 0; done < total;) {
+            while (m_e.m_runState.load() == kPlayPaused) m_e.m_ramCopyPause->Wait(100);
+            if (!Running()) return kStopped;
+            const std::size_t n = static_cast<std::size_t>(std::min<uint64_t>(block, total - done));
+            if (m_file.Read(m_s.ram.buffer + done, n) != static_cast<long>(n)) return kPlayReadError;
+            done += n;
+            m_e.m_packets = done / block;
+        }
+        m_file.Close();
+        return 0;
+    }
+
+    // Up to n bytes at `offset` within the pass; 0 at the end of the file; -1 on a read error.
+    long Fetch(uint8_t* dst, uint64_t offset, std::size_t n) {
+        if (m_fromRam) {
+            std::memcpy(dst, m_s.ram.buffer + offset, n);
+            return static_cast<long>(n);
+        }
+        const long got = m_file.Read(dst, n);
+        if (got > 0 && m_copying) std::memcpy(m_s.ram.buffer + offset, dst, static_cast<std::size_t>(got));
+        return got;
+    }
+
+    // Back to the start of the range for the next pass; a completed RAM copy is played from now on.
+    int Rewind(bool copyComplete) {
+        if (m_copying && copyComplete) {
+            m_copying = false;
+            m_fromRam = true;
+            m_e.m_ramReload = false;
+            m_file.Close();
+            Phase(kPhaseRam);
+        }
+        if (m_fromRam) return 0;
+        return OpenAtStart();
+    }
+
+    void NewPass() {
+        m_firstPass = false;
+        m_e.m_packets = 0;
+        const uint64_t passes = ++m_e.m_passes;
+        if (m_e.m_sinks.post) m_e.m_sinks.post(kEventNewPass, static_cast<intptr_t>(passes));
+    }
+
+    // ---- TS player ----
+
+    int PlayTs() {
+        const std::size_t fileSize = m_s.filePacketSize;
+        const std::size_t outSize = m_s.outputPacketSize;
+        std::vector<uint8_t> packet(std::max(fileSize, outSize) + 4, 0xFF);
+        std::vector<uint8_t> null(outSize);
+        uint64_t count = m_s.count;
+        uint64_t index = 0;
+        while (Running()) {
+            std::fill(packet.begin() + fileSize, packet.end(), 0xFF);
+            long got = Fetch(packet.data(), index * fileSize, fileSize);
+            if (got < 0) return kPlayReadError;
+            if (static_cast<std::size_t>(got) < fileSize) {
+                // The file ends before the range does: a pass ends here.
+                if (index == 0) return kPlayReadError;
+                if (!m_s.loop) return Finish();
+                if (m_copying) count = index;  // the RAM copy holds what the file had
+                int rc = Rewind(m_copying);
+                if (rc != 0) return rc;
+                index = 0;
+                NewPass();
+                continue;
+            }
+            if (m_s.update) {
+                if (packet[0] != 0x47) return kPlaySyncByteError;
+                if (m_restamper.Restamp(std::span<uint8_t>(packet.data(), packet.size()), static_cast<int64_t>(index),
+                                        m_firstPass) != 0)
+                    return kPlayUpdateError;
+            }
+            int rc = Emit(packet.data(), outSize);
+            if (rc != 0) return rc;
+            if (m_s.insertion) {
+                for (uint32_t k = m_inserter.NullsAfterPacket(); k > 0; --k) {
+                    MakeNullPacket(null, std::span<const uint8_t>(packet.data(), outSize));
+                    rc = Emit(null.data(), outSize);
+                    if (rc != 0) return rc;
+                }
+            }
+            m_e.m_packets = ++index;
+            if (index >= count) {
+                if (!m_s.loop) return Finish();
+                rc = Rewind(true);
+                if (rc != 0) return rc;
+                index = 0;
+                NewPass();
+            }
+        }
+        return kStopped;
+    }
+
+    // ---- Non-TS player: the byte range as one gapless stream ----
+
+    int PlayNonTs() {
+        const std::size_t block = m_fromRam ? 4096 : 188;
+        std::vector<uint8_t> out(block);
+        uint64_t offset = 0;
+        uint64_t count = m_s.count;
+        std::size_t have = 0;
+        while (Running()) {
+            const std::size_t want = static_cast<std::size_t>(std::min<uint64_t>(block - have, count - offset));
+            long got = Fetch(out.data() + have, offset, want);
+            if (got < 0) return kPlayReadError;
+            have += static_cast<std::size_t>(got);
+            offset += static_cast<uint64_t>(got);
+            m_e.m_packets = offset / block;
+            const bool passEnds = offset >= count || static_cast<std::size_t>(got) < want;
+            if (passEnds) {
+                if (offset == 0) return kPlayReadError;
+                if (!m_s.loop) {
+                    int rc = Emit(out.data(), have);
+                    return rc != 0 ? rc : Finish();
+                }
+                if (m_copying) count = offset;
+                int rc = Rewind(m_copying);
+                if (rc != 0) return rc;
+                offset = 0;
+                NewPass();
+                if (have < block) continue;  // the next pass completes this block
+            }
+            int rc = Emit(out.data(), have);
+            if (rc != 0) return rc;
+            have = 0;
+        }
+        return kStopped;
+    }
+
+    // ---- Output ----
+
+    int StartPump() {
+        for (int i = 0; i < m_e.m_timings.pumpWaitPolls && m_card.PumpRunning(PumpDirection::Play); ++i)
+            SleepMs(m_e.m_timings.pumpWaitMs);
+        if (m_card.PumpRunning(PumpDirection::Play)) return kPlayCannotStart;
+        return m_card.StartPump(PumpDirection::Play) < 0 ? kPlayCannotStart : 0;
+    }
+
+    uint8_t* BatchBytes() { return reinterpret_cast<uint8_t*>(m_batch.data()); }
+
+    int Emit(const uint8_t* p, std::size_t n) {
+        while (n > 0) {
+            const std::size_t take = std::min(n, kBatchBytes - m_batchFill);
+            std::memcpy(BatchBytes() + m_batchFill, p, take);
+            m_batchFill += take;
+            p += take;
+            n -= take;
+            if (m_batchFill == kBatchBytes) {
+                int rc = Flush();
+                if (rc != 0) return rc;
+            }
+        }
+        return 0;
+    }
+
+    // Hands the batch to the pump; a partial last word is completed with 0xFF.
+    int Flush() {
+        if (m_batchFill == 0) return 0;
+        while (m_batchFill % 4) BatchBytes()[m_batchFill++] = 0xFF;
+        const int rc = m_card.WriteWords(m_batch.data(), m_batchFill / 4);
+        m_bytesSent += m_batchFill;
+        m_batchFill = 0;
+        if (rc != 0) return Running() ? kPlayOutputError : kStopped;
+        return 0;
+    }
+
+    // The end of a range without loop: the pump sends only whole 4096-byte blocks, so the tail is completed
+    // with 0xFF stuffing (and one block more, which the level register's 128-byte units may hide), then the
+    // board's FIFO is left to empty before the pump stops.
+    int Finish() {
+        const std::size_t pad = (kiva::kBlockBytes - (m_bytesSent + m_batchFill) % kiva::kBlockBytes) %
+                                    kiva::kBlockBytes + kiva::kBlockBytes;
+        std::vector<uint8_t> stuffing(pad, 0xFF);
+        int rc = Emit(stuffing.data(), stuffing.size());
+        if (rc == 0) rc = Flush();
+        if (rc != 0) return rc;
+        // A range shorter than the pump's prefill never starts the output by itself: once the pump has
+        // armed the FIFO and queued data, the output is started here.
+        bool queued = false;
+        for (int empty = 0; Running() && empty < 2;) {
+            uint32_t level = 0, control = 0;
+            if (m_card.ReadRegister(kiva::kBoardSpace, kiva::kRegPlayLevel, level) < 0 ||
+                m_card.ReadRegister(kiva::kBoardSpace, kiva::kRegFifoControl, control) < 0)
+                break;
+            const bool isEmpty = (level & 0x1FFFFu) == 0;
+            if (!isEmpty) queued = true;
+            if (!isEmpty && control != kFifoPlayRun)
+                m_card.WriteRegister(kiva::kBoardSpace, kiva::kRegFifoControl, kFifoPlayRun);
+            empty = queued && isEmpty ? empty + 1 : 0;
+            SleepMs(m_e.m_timings.drainPollMs);
+        }
+        return Running() ? kPlayEnded : kStopped;
+    }
+
+    // ---- Time tables ----
+
+    uint16_t TimeCounter() {
+        uint32_t v = 0;
+        m_card.ReadRegister(kiva::kBoardSpace, kiva::kRegTimeCounter, v);
+        return static_cast<uint16_t>(v);
+    }
+
+    TimeInputs TimeNow() {
+        TimeInputs in;
+        in.timeCounter = TimeCounter();
+        in.bytesSent = m_bytesSent + m_batchFill;
+        in.rate = m_s.playRate;
+        in.nowSeconds = m_e.m_sinks.nowSeconds ? m_e.m_sinks.nowSeconds() : LocalNowSeconds();
+        return in;
+    }
+
+    void Phase(int phase) {
+        if (m_e.m_sinks.post) m_e.m_sinks.post(kEventPhase, phase);
+    }
+
+    CPlayEngine& m_e;
+    const PlaySettings& m_s;
+    CCardLibrary& m_card;
+    CRestamper m_restamper;
+    CNullInserter m_inserter;
+    DiskFile m_file;
+    bool m_fromRam = false;
+    bool m_copying = false;
+    bool m_firstPass = true;
+    std::vector<uint32_t> m_batch;
+    std::size_t m_batchFill = 0;
+    uint64_t m_bytesSent = 0;
+};
+
+CPlayEngine::CPlayEngine(CCardLibrary& card, PlayEngineSinks sinks, PlayEngineTimings timings)
+    : m_card(card), m_sinks(std::move(sinks)), m_timings(timings) {
+    m_ramCopyPause = platform::Event::Create("KivaPlayRamCopyPause", platform::Event::Reset::Manual, true);
+    m_pauseEvent = platform::Event::Create("kivaPause", platform::Event::Reset::Auto, false);
+}
+
+CPlayEngine::~CPlayEngine() {
+    Stop();
+    if (m_thread.joinable()) m_thread.join();
+}
+
+bool CPlayEngine::Playing() const { return !m_finished.load(); }
+
+void CPlayEngine::Reap() {
+    if (m_thread.joinable()) m_thread.join();
+}
+
+int CPlayEngine::Start(PlaySettings settings) {
+    std::lock_guard<std::mutex> g(m_startStop);
+    if (Playing()) return kPlayCannotStart;
+    Reap();
+    if (settings.ramMode) {
+        if (!settings.ram.buffer) return kPlayNoRamBuffer;
+        if (settings.PassBytes() > settings.ram.size) return kPlayRangeTooLarge;
+    }
+    m_settings = std::move(settings);
+    m_ramReload = m_settings.ram.reload || !m_settings.ramMode;
+    m_passes = 0;
+    m_packets = 0;
+    m_lastResult = 0;
+    m_card.SetPause(false);
+    m_ramCopyPause->Set();
+    m_runState = kPlayRunning;
+    m_finished = false;
+    m_thread = std::thread([this] { Run(); });
+    return 0;
+}
+
+void CPlayEngine::Run() {
+    int rc = 0;
+    {
+        Player player(*this);
+        rc = player.Play();
+    }
+    m_card.StopPump(PumpDirection::Play);
+    if (rc == kStopped) {
+        // Stopped by the user: what is still queued on the board is not sent.
+        m_card.WriteRegister(kiva::kBoardSpace, kiva::kRegFifoControl, 0);
+        rc = 0;
+    }
+    m_lastResult = rc;
+    m_runState = kPlayStopped;
+    m_finished = true;
+    // Sent last: the window's reaction stops the playback, which must find the thread done.
+    if (rc != 0 && m_sinks.send) m_sinks.send(kEventRunEnded, rc);
+}
+
+int CPlayEngine::Stop() {
+    std::lock_guard<std::mutex> g(m_startStop);
+    if (m_runState.load() == kPlayPaused) {
+        m_card.SetPause(false);
+        m_ramCopyPause->Set();
+    }
+    m_runState = kPlayStopped;
+    if (!m_finished.load()) m_card.StopPump(PumpDirection::Play);  // a writer blocked on a full FIFO returns
+    while (!m_finished.load()) SleepMs(std::min(m_timings.stopPollMs, 10));
+    // The thread may still be inside its own code-4 message, whose handler may be this call: it is
+    // joined at the next start or at the end.
+    return 0;
+}
+
+int CPlayEngine::Pause() {
+    std::lock_guard<std::mutex> g(m_startStop);
+    const int state = m_runState.load();
+    if (state == kPlayRunning) {
+        m_card.SetPause(true);
+        m_runState = kPlayPaused;
+        m_ramCopyPause->ResetEvent();
+    } else if (state == kPlayPaused) {
+        m_card.SetPause(false);
+        m_runState = kPlayRunning;
+        m_ramCopyPause->Set();
+        if (m_pauseEvent) m_pauseEvent->Set();
+    }
+    return m_runState.load();
+}
+
+}  // namespace orbitrax

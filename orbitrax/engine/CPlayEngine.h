@@ -1,0 +1,89 @@
+#pragma once
+// The play engine: one worker thread per playback that reads a data file (or its RAM copy), restamps
+// it when update is on, inserts null packets when due and hands the output to the card library's play
+// pump, which feeds the board's play FIFO. It reports to the main window through its sinks: code 4 with
+// the result when it ends by itself (sent, so the window can stop it first), 5 at each new pass, 9 with
+// the phase. The engine knows nothing of the instrument's settings: the start hands it a PlaySettings.
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+#include "orbitrax/engine/PlayResult.h"
+#include "orbitrax/engine/PlaySettings.h"
+
+namespace platform {
+class Event;
+}
+
+namespace orbitrax {
+
+class CCardLibrary;
+
+struct PlayEngineSinks {
+    std::function<void(uintptr_t code, intptr_t value)> post;
+    // Blocks until the main window has handled the message.
+    std::function<void(uintptr_t code, intptr_t value)> send;
+    // Seconds from MJD 0 now (time-packet mode 1); empty: the system clock.
+    std::function<int64_t()> nowSeconds;
+};
+
+struct PlayEngineTimings {
+    int pumpWaitPolls = 15;  // a previous pump gets 15 x 500 ms to end
+    int pumpWaitMs = 500;
+    int stopPollMs = 200;
+    int drainPollMs = 1;  // at the end of a range without loop, until the board's FIFO is empty
+};
+
+class CPlayEngine {
+public:
+    CPlayEngine(CCardLibrary& card, PlayEngineSinks sinks, PlayEngineTimings timings = {});
+    ~CPlayEngine();  // stops a playback
+    CPlayEngine(const CPlayEngine&) = delete;
+    CPlayEngine& operator=(const CPlayEngine&) = delete;
+
+    // Starts the play thread (card configured by the caller). 0, or kPlayNoRamBuffer / kPlayRangeTooLarge
+    // for a RAM mode that cannot hold the range, kPlayCannotStart while a playback runs.
+    int Start(PlaySettings settings);
+    // Ends a pause, stops the thread and the pump, and waits for the thread. Safe from the handler of the
+    // thread's own code-4 message. 0.
+    int Stop();
+    // Toggle: pause (pump lowered to idle, output paused, the RAM copy held) or resume. The run state after.
+    int Pause();
+
+    int RunState() const { return m_runState.load(); }
+    // The thread has been started and has not finished.
+    bool Playing() const;
+    uint64_t Passes() const { return m_passes.load(); }
+    uint64_t PacketsInPass() const { return m_packets.load(); }
+    // Whether the RAM copy must be loaded again (false once a full range is in the buffer).
+    bool RamReload() const { return m_ramReload.load(); }
+    int LastResult() const { return m_lastResult.load(); }
+
+    class Player;  // internal
+
+private:
+    void Run();
+    void Reap();
+
+    CCardLibrary& m_card;
+    PlayEngineSinks m_sinks;
+    PlayEngineTimings m_timings;
+    std::shared_ptr<platform::Event> m_ramCopyPause;
+    std::shared_ptr<platform::Event> m_pauseEvent;
+
+    PlaySettings m_settings;
+    std::thread m_thread;
+    std::mutex m_startStop;
+    std::atomic<int> m_runState{kPlayStopped};
+    std::atomic<bool> m_finished{true};
+    std::atomic<uint64_t> m_passes{0};
+    std::atomic<uint64_t> m_packets{0};
+    std::atomic<bool> m_ramReload{true};
+    std::atomic<int> m_lastResult{0};
+};
+
+}  // namespace orbitrax

@@ -1,0 +1,405 @@
+// The play engine over the simulated board in virtual time: what leaves the play port, byte for byte.
+
+#include "orbitrax/engine/CPlayEngine.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <vector>
+
+#include "SimCardFixture.h"
+#include "orbitrax/engine/Crc32.h"
+#include "orbitrax/engine/Pcr.h"
+#include "orbitrax/engine/TimeTables.h"
+
+using namespace orbitrax;
+using cardtest::SimCard;
+using cardtest::WaitUntil;
+using Bytes = std::vector<uint8_t>;
+
+namespace {
+
+// A TS packet of one PID with its continuity counter; options add a PCR, a PES start with PTS/DTS, or a TDT.
+Bytes Packet(int pid, int cc, int filler = 0) {
+    Bytes p(188, static_cast<uint8_t>(filler));
+    p[0] = 0x47;
+    p[1] = static_cast<uint8_t>(pid >> 8);
+    p[2] = static_cast<uint8_t>(pid);
+    p[3] = static_cast<uint8_t>(0x10 | (cc & 15));
+    return p;
+}
+
+Bytes PcrPacket(int pid, int cc, uint64_t pcr) {
+    Bytes p = Packet(pid, cc);
+    p[3] = static_cast<uint8_t>(0x30 | (cc & 15));
+    p[4] = 7;
+    p[5] = 0x10;
+    EncodePcr(pcr, &p[6]);
+    return p;
+}
+
+void PutTs(uint8_t* f, int prefix, uint64_t ts) {
+    f[0] = static_cast<uint8_t>((prefix << 4) | ((ts >> 29) & 0x0E) | 1);
+    f[1] = static_cast<uint8_t>(ts >> 22);
+    f[2] = static_cast<uint8_t>(((ts >> 14) & 0xFE) | 1);
+    f[3] = static_cast<uint8_t>(ts >> 7);
+    f[4] = static_cast<uint8_t>(((ts << 1) & 0xFE) | 1);
+}
+
+Bytes PesPacket(int pid, int cc, uint64_t pts, uint64_t dts) {
+    Bytes p = Packet(pid, cc);
+    p[1] |= 0x40;
+    const uint8_t head[] = {0, 0, 1, 0xE0, 0, 0, 0x80, 0xC0, 10};
+    std::copy(std::begin(head), std::end(head), p.begin() + 4);
+    PutTs(&p[13], 3, pts);
+    PutTs(&p[18], 1, dts);
+    return p;
+}
+
+Bytes TdtPacket(int cc) {
+    Bytes p = Packet(0x14, cc, 0xFF);
+    p[1] |= 0x40;
+    const uint8_t tdt[] = {0, 0x70, 0x70, 0x05, 0xE3, 0x5A, 0x12, 0x00, 0x00};  // 2018-... 12:00:00
+    std::copy(std::begin(tdt), std::end(tdt), p.begin() + 4);
+    return p;
+}
+
+Bytes Join(const std::vector<Bytes>& packets) {
+    Bytes all;
+    for (const auto& p : packets) all.insert(all.end(), p.begin(), p.end());
+    return all;
+}
+
+std::string WriteFile(const std::string& name, const Bytes& data) {
+    const auto path = std::filesystem::temp_directory_path() / ("playengine_" + name + std::to_string(getpid()));
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(data.data()), data.size());
+    return path.string();
+}
+
+struct Events {
+    std::mutex lock;
+    std::vector<std::pair<uintptr_t, intptr_t>> list;
+    void Add(uintptr_t c, intptr_t v) {
+        std::lock_guard<std::mutex> g(lock);
+        list.emplace_back(c, v);
+    }
+    int Count(uintptr_t code) {
+        std::lock_guard<std::mutex> g(lock);
+        int n = 0;
+        for (auto& e : list) n += e.first == code;
+        return n;
+    }
+    intptr_t Last(uintptr_t code) {
+        std::lock_guard<std::mutex> g(lock);
+        intptr_t v = 0;
+        for (auto& e : list)
+            if (e.first == code) v = e.second;
+        return v;
+    }
+    std::vector<intptr_t> All(uintptr_t code) {
+        std::lock_guard<std::mutex> g(lock);
+        std::vector<intptr_t> v;
+        for (auto& e : list)
+            if (e.first == code) v.push_back(e.second);
+        return v;
+    }
+};
+
+class PlayEngineTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(sim.card->OpenCard(), 0);
+        sim.clock->SetRate(27'000'000, 1);
+        pipeName = std::string("play-") + ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        std::unique_ptr<hwsim::StreamPort> port;
+        std::string error;
+        ASSERT_EQ(hwsim::OpenStreamPort("pipe:" + pipeName, hwsim::PortDirection::Output, port, error), 0);
+        sim.Board().SetPlayPort(std::move(port));
+        out = hwsim::Pipe::Get(pipeName);
+        out->TakeAll();
+        PlayEngineSinks sinks;
+        sinks.post = [this](uintptr_t c, intptr_t v) { events.Add(c, v); };
+        sinks.send = [this](uintptr_t c, intptr_t v) { events.Add(c, v); };
+        sinks.nowSeconds = [] { return int64_t{0}; };
+        PlayEngineTimings t;
+        t.pumpWaitMs = 10;
+        engine = std::make_unique<PlayEngine>(*sim.card, sinks, t);
+    }
+    void TearDown() override {
+        engine.reset();
+        for (auto& f : files) std::filesystem::remove(f);
+    }
+
+    using PlayEngine = CPlayEngine;
+
+    PlaySettings Ts(const Bytes& file, uint64_t packets) {
+        PlaySettings s;
+        s.path = WriteFile(pipeName, file);
+        files.push_back(s.path);
+        s.count = packets;
+        s.playRate = s.timeBase = RateRatio{1, 1};
+        return s;
+    }
+
+    // Advances board time until `bytes` have left the port (or the engine has ended and drained).
+    Bytes Collect(std::size_t bytes) {
+        Bytes got;
+        const bool ok = WaitUntil(
+            [&] {
+                sim.Board().Advance(2'000'000);
+                auto more = out->TakeAll();
+                got.insert(got.end(), more.begin(), more.end());
+                return got.size() >= bytes;
+            },
+            20.0);
+        EXPECT_TRUE(ok) << "only " << got.size() << " of " << bytes << " bytes left the port";
+        return got;
+    }
+
+    SimCard sim;
+    std::string pipeName;
+    std::shared_ptr<hwsim::Pipe> out;
+    Events events;
+    std::unique_ptr<CPlayEngine> engine;
+    std::vector<std::string> files;
+};
+
+Bytes Repeat(const Bytes& unit, std::size_t size) {
+    Bytes r;
+    while (r.size() < size) r.insert(r.end(), unit.begin(), unit.end());
+    r.resize(size);
+    return r;
+}
+
+TEST_F(PlayEngineTest, UpdateOffLoopsExactlyTheRangePassAfterPass) {
+    std::vector<Bytes> packets;
+    for (int i = 0; i < 40; ++i) packets.push_back(Packet(0x100 + i, i, i));
+    const Bytes file = Join(packets);
+    PlaySettings s = Ts(file, 25);
+    s.startOffset = 10 * 188;
+    s.loop = true;
+    const Bytes range(file.begin() + 10 * 188, file.begin() + 35 * 188);
+    ASSERT_EQ(engine->Start(s), 0);
+    const std::size_t want = 9u << 20;  // past the prefill, over many passes
+    Bytes got = Collect(want);
+    got.resize(want);
+    EXPECT_EQ(got, Repeat(range, want));
+    EXPECT_EQ(engine->Stop(), 0);
+    EXPECT_GT(events.Count(kEventNewPass), 1000);
+    EXPECT_EQ(events.All(kEventPhase), std::vector<intptr_t>{kPhaseDisk});
+    EXPECT_EQ(events.Count(kEventRunEnded), 0);  // a stop is not a result
+}
+
+TEST_F(PlayEngineTest, WithoutLoopTheRangeLeavesOnceThenStuffingAndResult1000) {
+    std::vector<Bytes> packets;
+    for (int i = 0; i < 30; ++i) packets.push_back(Packet(0x200, i, i));
+    PlaySettings s = Ts(Join(packets), 30);
+    ASSERT_EQ(engine->Start(s), 0);
+    ASSERT_TRUE(WaitUntil([&] {
+        sim.Board().Advance(1'000'000);
+        return !engine->Playing();
+    }));
+    Bytes got = out->TakeAll();
+    ASSERT_GE(got.size(), 30u * 188);
+    EXPECT_TRUE(std::equal(got.begin(), got.begin() + 30 * 188, Join(packets).begin()));
+    EXPECT_TRUE(std::all_of(got.begin() + 30 * 188, got.end(), [](uint8_t b) { return b == 0xFF; }));
+    EXPECT_EQ(events.Last(kEventRunEnded), kPlayEnded);
+}
+
+TEST_F(PlayEngineTest, UpdateOnRestampsCountersPcrPtsAndTimeTables) {
+    const uint64_t origPcr = 5'000'000;
+    std::vector<Bytes> packets = {PcrPacket(0x101, 7, origPcr), PesPacket(0x102, 3, 900'000, 890'000),
+                                  TdtPacket(0), Packet(0x102, 4), Packet(0x1FFF, 9)};
+    PlaySettings s = Ts(Join(packets), 5);
+    s.loop = true;
+    s.update = true;
+    s.tdtTotUpdate = true;
+    s.pcrBase = 1000;
+    s.pcrExt = 5;
+    s.pcrPids = {PlayPcrPid{0, origPcr}};
+    s.entryOfPid[0x101] = s.entryOfPid[0x102] = 0;
+    s.stressOn = true;
+    s.stress = PcrStressSettings{0x101, kStressOffset, 2700, 100, 50};
+    ASSERT_EQ(engine->Start(s), 0);
+    const std::size_t passBytes = 5 * 188, passes = 3;
+    Bytes got = Collect(passBytes * passes);
+    engine->Stop();
+
+    CPcrStress stress(s.stress);
+    for (std::size_t pass = 0; pass < passes; ++pass) {
+        const uint8_t* p = &got[pass * passBytes];
+        SCOPED_TRACE(pass);
+        // Counters: as in the file first, then continuing by one per pass; the null PID untouched.
+        EXPECT_EQ(p[3] & 15, (7 + pass) & 15);
+        EXPECT_EQ(p[188 + 3] & 15, (3 + 2 * pass) & 15);
+        EXPECT_EQ(p[3 * 188 + 3] & 15, (4 + 2 * pass) & 15);
+        EXPECT_EQ(p[4 * 188 + 3] & 15, 9);
+        // PCR: the initial value plus the stress.
+        EXPECT_EQ(DecodePcr(p + 6), 1000 * 300 + 5 + static_cast<int64_t>(stress.StressValue()));
+        // PTS/DTS: old + base - floor(t/300), t the original clock at packet 1 (27 Mbit/s: 188*8 ticks/packet).
+        const uint64_t t = origPcr + 188 * 8;
+        EXPECT_EQ(DecodeTimestamp(p + 188 + 13), 900'000 + 1000 - t / 300);
+        EXPECT_EQ(DecodeTimestamp(p + 188 + 18), 890'000 + 1000 - t / 300);
+        EXPECT_EQ(p[188 + 13] >> 4, 3);  // prefix kept
+        // TDT: rewritten to the stream's own time continued (valid section, time from the first TDT).
+        CivilTime tdt;
+        EXPECT_TRUE(ReadTdtTime(std::span<const uint8_t>(p + 2 * 188, 188), tdt));
+        EXPECT_EQ(tdt.hour, 12);
+    }
+}
+
+TEST_F(PlayEngineTest, TotCrcIsValidAfterRewrite) {
+    Bytes tot = Packet(0x14, 0, 0xFF);
+    tot[1] |= 0x40;
+    const uint8_t section[] = {0, 0x73, 0x70, 0x0C, 0xE3, 0x5A, 0x12, 0x00, 0x00, 0xF0, 0x00};
+    std::copy(std::begin(section), std::end(section), tot.begin() + 4);
+    const uint32_t crc = Crc32Mpeg(std::span<const uint8_t>(&tot[5], 12 - 4 + 3));
+    for (int i = 0; i < 4; ++i) tot[15 + i] = static_cast<uint8_t>(crc >> (24 - 8 * i));
+    PlaySettings s = Ts(Join({TdtPacket(0), tot}), 2);
+    s.loop = true;
+    s.update = true;
+    s.tdtTotUpdate = true;
+    s.timePacketMode = kTimeFromUser;
+    s.userStartSeconds = int64_t{60000} * 86400 + 3600;
+    ASSERT_EQ(engine->Start(s), 0);
+    Bytes got = Collect(4 * 188);
+    engine->Stop();
+    const uint8_t* t = &got[188];
+    EXPECT_EQ(Crc32Mpeg(std::span<const uint8_t>(t + 5, 15)), 0u) << "CRC over section incl. CRC must be 0";
+    EXPECT_EQ((t[8] << 8) | t[9], 60000);  // MJD of the user's start
+}
+
+TEST_F(PlayEngineTest, LongerOutputPacketsEndInFF) {
+    std::vector<Bytes> packets;
+    for (int i = 0; i < 8; ++i) packets.push_back(Packet(0x300, i, 0x11));
+    PlaySettings s = Ts(Join(packets), 8);
+    s.outputPacketSize = 204;
+    s.loop = true;
+    ASSERT_EQ(engine->Start(s), 0);
+    Bytes got = Collect(16 * 204);
+    engine->Stop();
+    for (int i = 0; i < 16; ++i) {
+        const uint8_t* p = &got[i * 204];
+        EXPECT_TRUE(std::equal(p, p + 188, packets[i % 8].begin())) << i;
+        EXPECT_TRUE(std::all_of(p + 188, p + 204, [](uint8_t b) { return b == 0xFF; })) << i;
+    }
+}
+
+TEST_F(PlayEngineTest, NullPacketsFollowTheInsertionPattern) {
+    std::vector<Bytes> packets;
+    for (int i = 0; i < 10; ++i) packets.push_back(Packet(0x400, i, 0x22));
+    PlaySettings s = Ts(Join(packets), 10);
+    s.loop = true;
+    s.insertion = true;
+    s.pattern = InsertionPattern(RateRatio{3, 2}, RateRatio{1, 1}, 188, 188);  // half as many more
+    ASSERT_EQ(engine->Start(s), 0);
+    Bytes got = Collect(200 * 188);
+    engine->Stop();
+    CNullInserter expect(s.pattern);
+    std::size_t at = 0;
+    for (int i = 0; i < 100 && at + 188 <= got.size(); ++i) {
+        ASSERT_EQ(((got[at + 1] & 0x1F) << 8) | got[at + 2], 0x400) << "packet " << i;
+        at += 188;
+        for (uint32_t k = expect.NullsAfterPacket(); k > 0; --k, at += 188)
+            ASSERT_EQ(((got[at + 1] & 0x1F) << 8) | got[at + 2], 0x1FFF) << "null after " << i;
+    }
+}
+
+TEST_F(PlayEngineTest, MissingSyncByteFailsOnlyWithUpdate) {
+    std::vector<Bytes> packets = {Packet(0x100, 0), Packet(0x100, 1)};
+    packets[1][0] = 0x46;
+    for (bool update : {false, true}) {
+        SCOPED_TRACE(update);
+        events.list.clear();
+        PlaySettings s = Ts(Join(packets), 2);
+        s.update = update;
+        ASSERT_EQ(engine->Start(s), 0);
+        ASSERT_TRUE(WaitUntil([&] {
+            sim.Board().Advance(1'000'000);
+            return !engine->Playing();
+        }));
+        EXPECT_EQ(events.Last(kEventRunEnded), update ? kPlaySyncByteError : kPlayEnded);
+        out->TakeAll();
+    }
+}
+
+TEST_F(PlayEngineTest, StartFailuresAreReportedAsCodes) {
+    PlaySettings s = Ts(Bytes(188 * 4, 0x47), 4);
+    s.path = "/nonexistent/file.ts";
+    ASSERT_EQ(engine->Start(s), 0);
+    ASSERT_TRUE(WaitUntil([&] { return !engine->Playing(); }));
+    EXPECT_EQ(events.Last(kEventRunEnded), kPlayFileNotOpen);
+
+    PlaySettings ram = Ts(Bytes(188 * 4, 0x47), 4);
+    ram.ramMode = true;
+    EXPECT_EQ(engine->Start(ram), kPlayNoRamBuffer);
+    std::vector<uint8_t> buffer(188 * 3);
+    ram.ram.buffer = buffer.data();
+    ram.ram.size = buffer.size();
+    EXPECT_EQ(engine->Start(ram), kPlayRangeTooLarge);
+    ram.count = 3;  // the start/stop range fits
+    EXPECT_EQ(engine->Start(ram), 0);
+    engine->Stop();
+}
+
+TEST_F(PlayEngineTest, NonTsLoopsWithoutAGap) {
+    Bytes file(1000);
+    for (std::size_t i = 0; i < file.size(); ++i) file[i] = static_cast<uint8_t>(i * 7 + 3);
+    for (bool ram : {true, false}) {
+        SCOPED_TRACE(ram);
+        events.list.clear();
+        PlaySettings s = Ts(file, 0);
+        s.nonTs = true;
+        s.startOffset = 100;
+        s.count = 777;  // bytes; neither 188 nor 4096 divides it
+        s.loop = true;
+        std::vector<uint8_t> buffer(4096);
+        if (ram) {
+            s.ramMode = true;
+            s.ram = PlayRam{buffer.data(), buffer.size(), true};
+        }
+        ASSERT_EQ(engine->Start(s), 0);
+        const std::size_t want = 9u << 20;
+        Bytes got = Collect(want);
+        engine->Stop();
+        got.resize(want);
+        EXPECT_EQ(got, Repeat(Bytes(file.begin() + 100, file.begin() + 877), want));
+        const std::vector<intptr_t> phases =
+            ram ? std::vector<intptr_t>{kPhaseRamCopyWhilePlaying, kPhaseRam} : std::vector<intptr_t>{kPhaseDisk};
+        EXPECT_EQ(events.All(kEventPhase), phases);
+        EXPECT_EQ(engine->RamReload(), !ram);
+        out->TakeAll();
+    }
+}
+
+TEST_F(PlayEngineTest, RamCopyBeforePlayingHoldsWhilePausedAndPlaysFromRam) {
+    std::vector<Bytes> packets;
+    for (int i = 0; i < 64; ++i) packets.push_back(Packet(0x500, i, i));
+    PlaySettings s = Ts(Join(packets), 64);
+    s.loop = true;
+    s.playRate = RateRatio{6, 1};  // 162 Mbit/s: copied before playing
+    std::vector<uint8_t> buffer(64 * 188);
+    s.ramMode = true;
+    s.ram = PlayRam{buffer.data(), buffer.size(), true};
+    ASSERT_EQ(engine->Pause(), kPlayStopped);  // nothing to pause
+    // Pause before the thread can copy anything: the run state is checked before each block.
+    ASSERT_EQ(engine->Start(s), 0);
+    EXPECT_EQ(engine->Pause(), kPlayPaused);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const uint64_t heldAt = engine->PacketsInPass();
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(engine->PacketsInPass(), heldAt);
+    EXPECT_LT(heldAt, 64u);
+    EXPECT_EQ(engine->Pause(), kPlayRunning);
+    Bytes got = Collect(9u << 20);
+    engine->Stop();
+    got.resize(9u << 20);
+    EXPECT_EQ(got, Repeat(Join(packets), 9u << 20));
+    EXPECT_EQ(events.All(kEventPhase), (std::vector<intptr_t>{kPhaseRamCopyFirst, kPhaseRam}));
+    EXPECT_TRUE(std::equal(buffer.begin(), buffer.end(), Join(packets).begin()));
+}
+
+}  // namespace
