@@ -1,0 +1,83 @@
+#include <gtest/gtest.h>
+
+#include "orbitrax/analysis/CStreamAnalysis.h"
+#include "plexor/core/CMuxWriter.h"
+#include "plexor/core/PlexorResult.h"
+#include "tests/plexor/core/PlexorTestSupport.h"
+
+namespace {
+
+using namespace plexor;
+using namespace plexor::test;
+namespace an = orbitrax::analysis;
+
+// Rates that fill 24 TC8PSK slots and 48 slots exactly.
+constexpr uint32_t kNum24 = 629, kDen24 = 600;
+constexpr uint32_t kNum48 = 629, kDen48 = 300;
+
+class PlexorProbeTest : public ::testing::Test {
+protected:
+    std::string MakeTs(const std::string& name, uint32_t packets, uint16_t pid) {
+        const std::string path = dir.File(name);
+        WriteFile(path, PlainStream(packets, pid, 188));
+        return path;
+    }
+    std::string Write(CBsFileInfo& doc, const std::string& name) {
+        ui.savePath = dir.File(name);
+        CMuxWriter writer(doc, ui);
+        EXPECT_EQ(writer.Prepare(), kOk);
+        EXPECT_EQ(writer.Run(), kOk);
+        return ui.savePath;
+    }
+    static int Analyze(an::CStreamAnalysis& a, const std::string& path) {
+        return a.AnalyzeFile(path, static_cast<int64_t>(std::filesystem::file_size(path)), an::kFormatArib);
+    }
+    TempDir dir;
+    ScriptedUi ui;
+};
+
+TEST_F(PlexorProbeTest, MTmccIsRecognisedWithItsTsIdsAndSlots) {
+    CBsFileInfo doc(kModeMux);
+    doc.m_tmccList.AddTmcc(CTmccElement{});
+    ASSERT_EQ(doc.m_tmccList.AddTs(PlainTs(MakeTs("a.trp", 8 * 192, 0x100), 8 * 192 * 188, kTc8psk, 24,
+                                           kNum24, kDen24, 188, 0x4010), ui), kOk);
+    ASSERT_EQ(doc.m_tmccList.AddTs(PlainTs(MakeTs("b.trp", 8 * 192, 0x200), 8 * 192 * 188, kTc8psk, 24,
+                                           kNum24, kDen24, 188, 0x4011), ui), kOk);
+    const std::string out = Write(doc, "mux.trp");
+
+    an::CStreamAnalysis a;
+    ASSERT_EQ(Analyze(a, out), 1);
+    EXPECT_EQ(a.Summary().format, an::kFormatMtmcc);
+    EXPECT_EQ(a.Summary().packetSize, 204);
+    EXPECT_EQ(a.Summary().startOffset, 0);
+    const an::TmccSummary& t = a.Tmcc();
+    ASSERT_EQ(t.numberOfTs, 2);
+    EXPECT_EQ(t.ts[0].tsId, 0x4010);
+    EXPECT_EQ(t.ts[1].tsId, 0x4011);
+    EXPECT_EQ(t.ts[0].slotCount, 24);
+    EXPECT_EQ(t.ts[1].slotCount, 24);
+    EXPECT_EQ(t.ts[0].firstModulation, t.ts[1].firstModulation);
+    EXPECT_EQ(t.ts[0].firstSlots, 24);
+}
+
+TEST_F(PlexorProbeTest, STmccIsRecognisedWithItsSlotPeriod) {
+    // 8 QPSK(3/4) slots and 4 BPSK slots: 12 slots a frame, so the frame marks are 12 packets apart.
+    CBsFileInfo doc(kModeSTmcc);
+    doc.m_tmccList.AddTmcc(CTmccElement{});
+    CTsElement ts = PlainTs(MakeTs("a.trp", 8 * 384, 0x100), 8 * 384 * 188, kQpsk34, 8, kNum48, kDen48);
+    ts.m_layer[1] = CTsLayer{kBpsk, 4};
+    ts.m_contractSlots = 12;
+    ts.UpdateDuration();
+    ASSERT_EQ(doc.m_tmccList.AddTs(ts, ui), kOk);
+    const std::string out = Write(doc, "s.trp");
+
+    an::CStreamAnalysis a;
+    ASSERT_EQ(Analyze(a, out), 1);
+    EXPECT_EQ(a.Summary().format, an::kFormatStmcc);
+    EXPECT_EQ(a.Summary().packetSize, 204);
+    EXPECT_EQ(a.StmccPeriod(), 12u);
+    EXPECT_EQ(a.Tmcc().numberOfTs, 1);
+    EXPECT_EQ(a.Tmcc().ts[0].tsId, 0x4010);
+}
+
+}  // namespace
