@@ -35,6 +35,17 @@ DriverMsg Driver::readSlow()
     }
 }
 
+bool Driver::readClassToken(const ByteClass& cls, char& out)
+{
+    const DriverMsg t = read();
+    if (!t.isData() || t.isTerminator() || !cls.has(t.byte)) {
+        unread(t);
+        return false;
+    }
+    out = static_cast<char>(t.byte);
+    return true;
+}
+
 int Driver::takeEvent()
 {
     if (m_events == 0)

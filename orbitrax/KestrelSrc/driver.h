@@ -5,10 +5,29 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
 namespace kestrel {
+
+// A set of 7-bit byte values (a character class of the grammar).
+class ByteClass {
+public:
+    template <typename Pred>
+    static constexpr ByteClass of(Pred pred)
+    {
+        ByteClass c;
+        for (int b = 0; b < 128; ++b)
+            if (pred(b))
+                c.m_bits[b >> 6] |= uint64_t{1} << (b & 63);
+        return c;
+    }
+    constexpr bool has(uint8_t b) const { return b < 128 && ((m_bits[b >> 6] >> (b & 63)) & 1) != 0; }
+
+private:
+    uint64_t m_bits[2] = {0, 0};
+};
 
 class Driver {
 public:
@@ -45,6 +64,28 @@ public:
         pushBack(t);
     }
 
+    // Reads a block of data bytes of one class into out, at most max; stops before the first token
+    // that is not such a byte (or is a message terminator). Returns the count read.
+    size_t readClass(const ByteClass& cls, char* out, size_t max)
+    {
+        size_t n = 0;
+        while (n < max) {
+            // Straight from the span; the last byte of a span that carries END goes the token way.
+            const char* stop = m_endOnLast && m_end ? m_end - 1 : m_end;
+            while (n < max && m_pushed == 0 && m_pos < stop) {
+                const uint8_t b = static_cast<uint8_t>(*m_pos & 0x7F);
+                if (!cls.has(b) || b == '\n')
+                    return n;
+                out[n++] = static_cast<char>(b);
+                ++m_pos;
+            }
+            if (n == max || !readClassToken(cls, out[n]))
+                break;
+            ++n;
+        }
+        return n;
+    }
+
     // Pending driver event kind, or 0.
     int takeEvent();
     bool eventPending() const { return m_events != 0; }
@@ -75,6 +116,8 @@ protected:
 
 private:
     DriverMsg readSlow();
+    // One byte of the class through the token path (pieces, push-back, END), or false.
+    bool readClassToken(const ByteClass& cls, char& out);
     void pushBack(const DriverMsg& t);
     void retireSpan();
 

@@ -7,13 +7,8 @@ namespace kestrel {
 
 namespace {
 
-bool isHeaderChar(const DriverMsg& t)
-{
-    if (!t.isData())
-        return false;
-    const int c = t.byte;
-    return isAlnum(c) || c == '*' || c == ':' || c == '?' || c == '_';
-}
+constexpr ByteClass kHeaderChars =
+    ByteClass::of([](int c) { return isAlnum(c) || c == '*' || c == ':' || c == '?' || c == '_'; });
 
 } // namespace
 
@@ -25,18 +20,10 @@ int parseHeader(Driver& d, Header& out, ErrorInfo& err)
         return -1;
     }
     char buf[Header::kMaxChars + 1];
-    size_t n = 0;
-    for (;;) {
-        t = d.read();
-        if (!isHeaderChar(t)) {
-            d.unread(t);
-            break;
-        }
-        if (n == Header::kMaxChars) {
-            err.set(-112, "Command header too long");
-            return -1;
-        }
-        buf[n++] = static_cast<char>(t.byte);
+    const size_t n = d.readClass(kHeaderChars, buf, sizeof buf);
+    if (n > Header::kMaxChars) {
+        err.set(-112, "Command header too long");
+        return -1;
     }
     t = d.peek();
     if (!(t.isWhite() || t.isUnitEnd())) {

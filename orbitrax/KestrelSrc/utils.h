@@ -5,16 +5,16 @@
 
 namespace kestrel {
 
-inline bool isUpper(int c) { return c >= 'A' && c <= 'Z'; }
-inline bool isLower(int c) { return c >= 'a' && c <= 'z'; }
-inline bool isAlpha(int c) { return isUpper(c) || isLower(c); }
-inline bool isDigit(int c) { return c >= '0' && c <= '9'; }
-inline bool isAlnum(int c) { return isAlpha(c) || isDigit(c); }
-inline char toUpper(int c) { return static_cast<char>(isLower(c) ? c - 32 : c); }
-inline char toLower(int c) { return static_cast<char>(isUpper(c) ? c + 32 : c); }
+constexpr bool isUpper(int c) { return c >= 'A' && c <= 'Z'; }
+constexpr bool isLower(int c) { return c >= 'a' && c <= 'z'; }
+constexpr bool isAlpha(int c) { return isUpper(c) || isLower(c); }
+constexpr bool isDigit(int c) { return c >= '0' && c <= '9'; }
+constexpr bool isAlnum(int c) { return isAlpha(c) || isDigit(c); }
+constexpr char toUpper(int c) { return static_cast<char>(isLower(c) ? c - 32 : c); }
+constexpr char toLower(int c) { return static_cast<char>(isUpper(c) ? c + 32 : c); }
 
 // IEEE 488.2 7.7.1: characters that may begin program data.
-inline bool isParamStart(int c)
+constexpr bool isParamStart(int c)
 {
     return isAlnum(c) || c == '#' || c == '"' || c == '\'' || c == '(' || c == '+' || c == '-';
 }

@@ -75,3 +75,47 @@ TEST(Driver, EndFlagAndSevenBitBytes)
     EXPECT_EQ(s.driver.responses, std::vector<std::string>{"0"});
     EXPECT_EQ(s.codes(), std::vector<int>{-151});
 }
+
+TEST(Driver, ReadsABlockOfOneClassAcrossPieces)
+{
+    constexpr ByteClass alnum = ByteClass::of([](int c) { return isAlnum(c); });
+    constexpr ByteClass any = ByteClass::of([](int) { return true; });
+    struct Row {
+        std::vector<std::string> pieces;
+        const ByteClass* cls;
+        size_t max;
+        std::string block;
+        int next; // the token after the block: a byte, or -kind
+    };
+    for (const Row& r : std::vector<Row>{
+             {{"ABC12;x"}, &alnum, 20, "ABC12", ';'},
+             {{"A", "BC", "1", "2;"}, &alnum, 20, "ABC12", ';'},
+             {{"ABC12;x"}, &alnum, 3, "ABC", '1'},
+             {{"AB", "C"}, &alnum, 20, "ABC", -TOK_EOM},
+             {{"a b\nc"}, &any, 20, "a b", '\n'}, // a terminator never joins a block
+             {{";"}, &alnum, 20, "", ';'}}) {
+        MemDriver d;
+        for (const auto& p : r.pieces)
+            d.feed(p);
+        d.endMessage();
+        char buf[20];
+        const size_t n = d.readClass(*r.cls, buf, r.max);
+        EXPECT_EQ(std::string(buf, n), r.block) << r.pieces.front();
+        const DriverMsg t = d.read();
+        EXPECT_EQ(t.isData() ? int(t.byte) : -int(t.kind), r.next) << r.pieces.front();
+    }
+    // A CR carrying END ends the message rather than joining a block; given-back tokens come first.
+    MemDriver d;
+    d.feed("AB\r", true);
+    d.endMessage();
+    char buf[8];
+    EXPECT_EQ(std::string(buf, d.readClass(any, buf, 8)), "AB");
+    const DriverMsg cr = d.read();
+    EXPECT_TRUE(cr.isTerminator());
+    d.unread(cr);
+    EXPECT_EQ(d.readClass(any, buf, 8), 0u);
+    d.read();
+    const DriverMsg eom = d.read();
+    d.unread(eom);
+    EXPECT_EQ(d.readClass(any, buf, 8), 0u);
+}
