@@ -30,7 +30,7 @@ int parseHeaderDef(std::string_view text, HeaderDef& out)
                 return 5;
             k.optional = true;
         }
-        // Alias lists are not supported by this build of the library.
+        // The alias list, if any, went with the keyword; nothing else may follow it here.
         if (c.peek() == '(' || c.peek() == ')' || c.peek() == '|' || c.peek() == ']')
             return 5;
         if (out.keywords.size() == HeaderDef::kMaxKeywords)

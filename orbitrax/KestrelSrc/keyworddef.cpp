@@ -9,9 +9,7 @@ bool endsKeyword(char ch)
     return ch == '\0' || ch == ':' || ch == '[' || ch == ']' || ch == '(' || ch == ')' || ch == '|';
 }
 
-} // namespace
-
-bool parseKeywordDef(StrCursor& c, KeywordDef& out)
+bool parseOneKeyword(StrCursor& c, KeywordDef& out)
 {
     out = KeywordDef{};
     const size_t start = c.pos();
@@ -79,6 +77,55 @@ bool parseKeywordDef(StrCursor& c, KeywordDef& out)
         out.shortLen = out.longForm.size();
     out.text = std::string(c.text().substr(start, c.pos() - start));
     return true;
+}
+
+bool sameForms(const KeywordDef& a, const KeywordDef& b)
+{
+    return a.longForm == b.longForm || a.shortForm() == b.shortForm() || a.longForm == b.shortForm() ||
+           a.shortForm() == b.longForm;
+}
+
+} // namespace
+
+bool parseKeywordDef(StrCursor& c, KeywordDef& out)
+{
+    const size_t start = c.pos();
+    if (!parseOneKeyword(c, out))
+        return false;
+    if (c.peek() != '(')
+        return true;
+    // "(|:ALTernative|:OTHer)": every alternative is introduced by "|:".
+    c.next();
+    do {
+        if (c.next() != '|' || c.next() != ':' || out.aliases.size() == KeywordDef::kMaxAliases)
+            return false;
+        KeywordDef alias;
+        if (!parseOneKeyword(c, alias) || alias.longForm[0] == '*' || out.longForm[0] == '*')
+            return false;
+        out.aliases.push_back(std::move(alias));
+    } while (c.peek() == '|');
+    if (c.next() != ')')
+        return false;
+    out.text = std::string(c.text().substr(start, c.pos() - start));
+    return true;
+}
+
+bool KeywordDef::conflictsWith(const KeywordDef& o) const
+{
+    auto anyForm = [](const KeywordDef& k, const KeywordDef& other) {
+        if (sameForms(k, other))
+            return true;
+        for (const KeywordDef& a : other.aliases)
+            if (sameForms(k, a))
+                return true;
+        return false;
+    };
+    if (anyForm(*this, o))
+        return true;
+    for (const KeywordDef& a : aliases)
+        if (anyForm(a, o))
+            return true;
+    return false;
 }
 
 bool parseKeywordDef(std::string_view text, KeywordDef& out)

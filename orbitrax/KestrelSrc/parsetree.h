@@ -13,14 +13,22 @@ namespace kestrel {
 
 class ActionBlock;
 
-struct TreeNode {
-    KeywordDef def;
+struct Binding {
     const ActionBlock* command = nullptr;
     int package = 0;
+};
+
+struct TreeNode {
+    KeywordDef def;
+    const ActionBlock* command = nullptr; // the active binding
+    int package = 0;
+    // Commands of other packages at this node that are not active: the last one comes back when
+    // the active package is unloaded.
+    std::vector<Binding> shelved;
     TreeNode* parent = nullptr;
     std::vector<std::unique_ptr<TreeNode>> children;
 
-    // The default node under this one: the last optional child registered.
+    // The default node under this one: its optional child (a node has at most one).
     const TreeNode* optionalChild() const;
 };
 
@@ -31,8 +39,20 @@ public:
     ParseTree& operator=(const ParseTree&) = delete;
 
     // Registers a command under its definition text. Returns 0, or the build-error type with be
-    // filled; a failed registration leaves the tree as it was.
+    // filled; a failed registration leaves the tree as it was. A command met at the same node is
+    // settled by the conflict rules of the two packages (see package.h).
     int registerCommand(std::string_view definition, const ActionBlock* block, int package, BuildError& be);
+
+    // Packages loaded with a conflict rule (package.h). Not configured (0) by default: plain
+    // registrations work without it.
+    void configurePackages(size_t maxLoaded) { m_maxPackages = maxLoaded; }
+    size_t maxPackages() const { return m_maxPackages; }
+    const PackageEntry* findPackage(int id) const;
+    size_t packageCount() const { return m_packages.size(); }
+    void addPackage(const PackageEntry& p) { m_packages.push_back(p); }
+    // Unbinds every command of the package (shelved ones come back), drops nodes left empty and
+    // forgets the package.
+    void removePackage(int id);
 
     const TreeNode* root() const { return &m_root; }
 
@@ -43,7 +63,14 @@ public:
     static const TreeNode* resolve(const TreeNode* n);
 
 private:
+    ConflictRule ruleOf(int package) const;
+    // Build error 3 when a new node's keyword can be confused with one promoted through a default
+    // node, else 0.
+    int promotedConflict(const TreeNode* added) const;
+
     TreeNode m_root;
+    std::vector<PackageEntry> m_packages;
+    size_t m_maxPackages = 0;
 };
 
 } // namespace kestrel
