@@ -51,7 +51,7 @@ public:
     size_t packageCount() const { return m_packages.size(); }
     void addPackage(const PackageEntry& p) { m_packages.push_back(p); }
     // Unbinds every command of the package (shelved ones come back), drops nodes left empty and
-    // forgets the package.
+    // forgets the package. Nodes may go: not while a command processor is inside a message.
     void removePackage(int id);
 
     const TreeNode* root() const { return &m_root; }
