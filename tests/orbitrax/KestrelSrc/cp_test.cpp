@@ -459,3 +459,22 @@ TEST(CommandProcessor, SuffixThatOnlyReachesABranchIsAnIllegalSuffix)
     EXPECT_EQ(s.errors(), (std::vector<std::pair<int, std::string>>{{-100, "Command error,Illegal header suffix"},
                                                                      {-113, "Undefined header,Command not found"}}));
 }
+
+TEST(CommandProcessor, AliasesReachTheCommandAndLearnWritesTheMainForm)
+{
+    static const ParamPattern boolean = pattern("d", {boolFactory()});
+    static const ActionBlock klock{0x5002A, &boolean, nullptr, klockSet, klockQuery};
+    static const ActionBlock lrn{0x50020, nullptr, nullptr, nullptr, learnQuery};
+    ParseTree tree;
+    BuildError be;
+    ASSERT_EQ(tree.registerCommand(":SYSTem:KLOCk(|:LOCKout|:KEYLock)[:STATe]", &klock, 1, be), 0) << be.text;
+    ASSERT_EQ(tree.registerCommand("*LRN", &lrn, 1, be), 0) << be.text;
+    Session s;
+    CommandProcessor cp(tree, s.status, s.driver);
+    s.driver.feedMessage(":SYST:LOCK ON;:SYST:KEYL?;:SYSTEM:LOCKOUT:STAT?;*LRN?");
+    s.driver.feedMessage(":SYST:LOCKO OFF;:SYST:KEY?");
+    cp.run();
+    EXPECT_EQ(s.driver.responses, (std::vector<std::string>{"1;1;:SYST:KLOC 1"}));
+    EXPECT_EQ(s.errors(), (std::vector<std::pair<int, std::string>>{kNotFound}));
+    EXPECT_TRUE(settings().keyLock);
+}
