@@ -15,7 +15,7 @@ constexpr uint32_t kBridgePlayAddr = 80, kBridgePlayCtrl = 84;
 
 constexpr uint32_t kFifoIdle = 0, kFifoArm = 1, kFifoPlayRun = 3, kFifoRecordRun = 5;
 constexpr uint32_t kStatusPlayEmpty = 1, kStatusRecordFull = 2, kStatusTrigger = 4, kStatusTick = 8;
-constexpr uint32_t kModePause = 1u << 11, kModeNoSync = 1u << 9;
+constexpr uint32_t kModePause = 1u << 11, kModeNoSync = 1u << 9, kModeUpdate = 1u << 0;
 constexpr uint32_t kDone = 2;  // transfer-done flag of the bridge control registers
 constexpr uint64_t kBitNsPerByte = 8ull * 1'000'000'000ull;
 
@@ -139,6 +139,7 @@ void MainBoard::Write32(int space, uint32_t offset, uint32_t value) {
             m_ready = false;
             m_playStarved = m_recordFull = false;
             m_playCredit = m_inputCredit = 0;
+            m_stamper.Reset();
         } else if (value == kFifoArm) {
             m_ready = true;
         }
@@ -195,7 +196,13 @@ void MainBoard::RecordDma(uint32_t control) {
 }
 
 void MainBoard::DrainPlay(std::size_t bytes) {
-    std::size_t n = m_playFifo.Pop(bytes, [&](const uint8_t* p, std::size_t len) { m_playPort->Write(p, len); });
+    uint64_t num = 0, den = 1;
+    m_clock->OutputBitRate(num, den);
+    const uint32_t interval = (m_mode >> 24) & 0xFF;
+    const bool packetised = !(m_mode & kModeNoSync) && interval != 0;
+    m_stamper.Configure((m_mode & kModeUpdate) != 0, packetised ? interval + 1 : 0, num, den);
+    auto write = [&](const uint8_t* p, std::size_t len) { m_playPort->Write(p, len); };
+    std::size_t n = m_playFifo.Pop(bytes, [&](const uint8_t* p, std::size_t len) { m_stamper.Process(p, len, write); });
     m_stats.playedBytes += n;
     if (m_direction == 1)
         m_byteCounter = (m_byteCounter + static_cast<uint32_t>(n)) & 0xFFFFFF;

@@ -20,6 +20,7 @@
 
 #include "hwsim/ByteFifo.h"
 #include "hwsim/ClockModel.h"
+#include "hwsim/PlayStamper.h"
 #include "hwsim/StreamPort.h"
 
 namespace hwsim {
@@ -123,6 +124,7 @@ private:
     bool m_unthrottled = false;
     bool m_interruptAttached = false;
     ByteFifo m_playFifo{kFifoSize};
+    PlayStamper m_stamper;  // the update function on the way out
     ByteFifo m_recordFifo{kFifoSize};
     unsigned __int128 m_playCredit = 0;   // bit-nanoseconds not yet turned into whole bytes
     unsigned __int128 m_inputCredit = 0;

@@ -12,6 +12,7 @@
 
 #include "orbitrax/app/InstrumentMessages.h"
 #include "orbitrax/app/PresetFile.h"
+#include "orbitrax/app/ResultTexts.h"
 #include "platform/Registry.h"
 #include "platform/Trace.h"
 #include "platform/Uptime.h"
@@ -83,7 +84,9 @@ CApplication::CApplication(UserInterface& ui, CFrameFace& face, CHardwareAccess&
       m_face(face),
       m_hardware(hardware),
       m_options(std::move(options)),
-      m_frame(m_instrument, ui, face, m_window, &m_panel) {
+      m_frame(m_instrument, ui, face, m_window, &m_panel),
+      m_play(m_instrument, ui, face, m_window, m_frame,
+             CPlayController::Hooks{[this] { return FileFacts(); }, [] { return platform::UptimeSeconds(); }, {}}) {
     m_frame.SetHooks(CFrameController::Hooks{
         [this] {
             m_registry.m_private.m_toolbarVisible = m_frame.ToolbarVisibleAtClose() ? 1 : 0;
@@ -93,8 +96,19 @@ CApplication::CApplication(UserInterface& ui, CFrameFace& face, CHardwareAccess&
             }
         },
         [this](bool reboot) { ShutdownSystem(reboot); },
-        m_options.frameCommand,
-        {},
+        [this](const platform::Message& m) -> intptr_t {
+            intptr_t result = 0;
+            if (m_play.Handle(m, result)) return result;
+            return m_options.frameCommand ? m_options.frameCommand(m) : 0;
+        },
+        [this](uintptr_t code, intptr_t value) {
+            if (m_instrument.IsRecordMode()) {
+                platform::Trace("engine event %lu (%ld) not handled yet", static_cast<unsigned long>(code),
+                                static_cast<long>(value));
+                return;
+            }
+            m_play.OnEngineEvent(code, value);
+        },
     });
     m_frame.Attach();
 }
@@ -152,6 +166,14 @@ int CApplication::InitInstance() {
         if (load < 0) ReportPresetLoadError(m_ui, load, state);
     }
     m_started = true;
+    if (!m_options.openDataFile.empty()) {
+        const int rc = m_document->OpenDataFile(m_options.openDataFile);
+        if (rc < 0) {
+            const char* text = EngineResultText(rc);
+            m_ui.ShowMessage(MessageKind::Error, FileMessage(text ? text : "File not open", m_options.openDataFile));
+        }
+    }
+    if (m_options.autoPlay) m_instrument.SetAutoPlay(*m_options.autoPlay);
 
     if (m_options.startRemoteServer) m_options.startRemoteServer(m_instrument);
     AutoPlay();
@@ -216,12 +238,32 @@ void CApplication::AutoPlay() {
     m_window.Post(platform::WM_COMMAND, kCmdPlay, 0);
 }
 
+PlayFileFacts CApplication::FileFacts() const {
+    PlayFileFacts f;
+    if (!m_document) return f;
+    f.fileSize = m_document->FileSize();
+    f.headerOffset = m_document->HeaderOffset();
+    f.filePacketSize = m_document->PacketSize();
+    f.isdbtFrameLength = m_document->Isdbt().frameLength;
+    f.isdbTsb = m_document->Isdbt().tmccIdentifier == 3;
+    const auto& table = m_document->PcrPids();
+    for (const auto& e : table.entries) {
+        orbitrax::PlayPcrPid p;
+        p.firstIndex = e.firstIndex;
+        p.firstValue = e.firstValue < 0 ? 0 : static_cast<uint64_t>(e.firstValue);
+        f.pcrPids.push_back(p);
+    }
+    f.entryOfPid = table.entryOfPid;
+    return f;
+}
+
 int CApplication::Run() { return m_window.Run(); }
 
 void CApplication::ShutdownInstrument() {
     if (m_instrumentDown) return;
     m_instrumentDown = true;
     if (m_instrument.RunState() == kRunPlaying) {
+        m_instrument.StopPlay();
         m_hardware.StopPlay();
         m_frame.SetLamp(Lamp::Play, LampState::Dark);
     }

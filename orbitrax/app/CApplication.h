@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "orbitrax/app/CFrameController.h"
@@ -13,6 +14,7 @@
 #include "orbitrax/app/CHardwareAccess.h"
 #include "orbitrax/app/CInstrument.h"
 #include "orbitrax/app/CKivaDoc.h"
+#include "orbitrax/app/CPlayController.h"
 #include "orbitrax/app/RegistrySettings.h"
 #include "platform/InstanceLock.h"
 #include "platform/MessageQueue.h"
@@ -43,6 +45,9 @@ struct CApplicationOptions {
     std::function<int(int board)> optionPortStartup;
     // Menu commands and messages the frame leaves to later parts (the Play command of auto play among them).
     std::function<intptr_t(const platform::Message&)> frameCommand;
+    // Start-up overrides after the last state: a data file to open, the auto-play setting.
+    std::string openDataFile;
+    std::optional<bool> autoPlay;
     // The remote-control server.
     std::function<int(CInstrument&)> startRemoteServer;
     std::function<void()> stopRemoteServer;
@@ -66,6 +71,7 @@ public:
     CInstrument& Instrument() { return m_instrument; }
     platform::MessageQueue& MainWindow() { return m_window; }
     CFrameController& Frame() { return m_frame; }
+    CPlayController& PlayControl() { return m_play; }
     CFrontPanelLink& FrontPanel() { return m_panel; }
     // The document, from the start-up on (null before).
     CKivaDoc* Document() { return m_document.get(); }
@@ -82,6 +88,7 @@ public:
 
 private:
     int StartHardware();
+    PlayFileFacts FileFacts() const;
     void AutoPlay();
     void Sleep(int ms);
     std::string RegistryFolder() const;
@@ -97,6 +104,7 @@ private:
     platform::MessageQueue m_window;
     CFrontPanelLink m_panel;
     CFrameController m_frame;
+    CPlayController m_play;
     std::unique_ptr<CKivaDoc> m_document;
     std::string m_startFolder;
     bool m_registryRead = false;

@@ -7,23 +7,25 @@
 
 
 
-// The monitor's view of the main window and the engines. Until the play and record engines are wired
-// in, no playback or capture can run, so there is nothing for it to stop.
+// The monitor's view of the main window and the engines. The record engine is not wired in yet, so no
+// capture can run and there is nothing of it to stop.
 class CCardHardware::MonitorHost : public orbitrax::CHardwareMonitorHost {
 public:
-    explicit MonitorHost(platform::MessageQueue& window) : m_window(window) {}
+    MonitorHost(platform::MessageQueue& window, const CardInstrumentEngine* engine)
+        : m_window(window), m_engine(engine) {}
     void PostEngineError(int code, intptr_t lParam) override {
         m_window.Post(orbitrax::WM_ENGINE_ERROR, static_cast<uintptr_t>(code), lParam);
     }
     bool CaptureRecording() override { return false; }
     void StopCapture() override {}
     void MarkCaptureStopped() override {}
-    bool PlaybackRunning() override { return false; }
+    bool PlaybackRunning() override { return m_engine && m_engine->PlaybackRunning(); }
     bool FileListPlayRunning() override { return false; }
     void StopFileListPlay() override {}
 
 private:
     platform::MessageQueue& m_window;
+    const CardInstrumentEngine* m_engine;
 };
 
 CCardHardware::CCardHardware(CCardHardwareConfig config) : m_config(std::move(config)) {
@@ -76,12 +78,15 @@ int CCardHardware::ApplyClockSource(int source) {
 
 int CCardHardware::StartEventMonitor(platform::MessageQueue& mainWindow) {
     if (m_monitor) return -1;
-    m_host = std::make_unique<MonitorHost>(mainWindow);
+    m_host = std::make_unique<MonitorHost>(mainWindow, m_engine.get());
     m_monitor = std::make_unique<orbitrax::CHardwareMonitor>(*m_card, *m_host);
     return m_monitor->Start();
 }
 
-int CCardHardware::StopPlay() { return m_card->StopPump(orbitrax::PumpDirection::Play); }
+int CCardHardware::StopPlay() {
+    if (m_engine) m_engine->StopPlayback();
+    return m_card->StopPump(orbitrax::PumpDirection::Play);
+}
 
 int CCardHardware::StopCapture() { return m_card->StopPump(orbitrax::PumpDirection::Record); }
 

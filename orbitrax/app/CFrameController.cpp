@@ -23,8 +23,11 @@ intptr_t CFrameController::Handle(const platform::Message& message) {
             Close();
             return 0;
         case platform::WM_TIMER:
-            if (message.wParam == kAutoPlayTimer) OnAutoPlayTick();
-            return 0;
+            if (message.wParam == kAutoPlayTimer) {
+                OnAutoPlayTick();
+                return 0;
+            }
+            return m_hooks.command ? m_hooks.command(message) : 0;
         case WM_STATUS_UPDATE:
             m_ui.RefreshStatusPane(static_cast<int>(message.wParam));
             return 0;

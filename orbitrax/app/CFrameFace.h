@@ -1,4 +1,6 @@
 #pragma once
+
+#include "orbitrax/app/RunStatus.h"
 // What the frame controller asks of the window that shows it (the Qt main window, or the headless log):
 // the parts of a main frame that are not message boxes.
 
@@ -16,4 +18,6 @@ public:
     // The "Auto Play" count-down: shown with the seconds left, updated each second, closed with -1.
     // A face whose user presses Cancel calls CFrameController::CancelAutoPlay().
     virtual void ShowAutoPlayCountdown(int secondsLeft) = 0;
+    // The run-status bar (progress window) of a playback or capture; shown while status.visible.
+    virtual void ShowRunStatus(const RunStatus& status) { (void)status; }
 };

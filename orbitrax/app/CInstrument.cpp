@@ -119,6 +119,10 @@ void CInstrument::SetOptionBoard(int board) {
 
 // ---- Engine and window helpers ----
 
+void CInstrument::PostToMainWindow(uint32_t msg, uintptr_t wParam, intptr_t lParam) {
+    if (m_mainWindow != nullptr) m_mainWindow->Post(msg, wParam, lParam);
+}
+
 intptr_t CInstrument::SendToMainWindow(uint32_t msg, uintptr_t wParam, intptr_t lParam) {
     if (m_mainWindow == nullptr) return 0;
     return m_mainWindow->Send(msg, wParam, lParam);

@@ -7,7 +7,9 @@
 // that would disturb a running playback stops it first (the next start takes the new value); in Record
 // mode an option-interface change restarts the input monitor and is refused during a capture.
 
+#include <array>
 #include <atomic>
+#include <vector>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -41,6 +43,18 @@ enum InstrumentResult : int {
     kSystemJustStarted = -32754,
     kRamBufferTooSmall = -32755,
     kNoDataFile = -32756,
+};
+
+// What the opened data file tells a playback (from the document's analysis).
+struct PlayFileFacts {
+    int64_t fileSize = 0;
+    int64_t headerOffset = 0;
+    int filePacketSize = 188;
+    uint32_t isdbtFrameLength = 0;  // packets of one OFDM frame; 0 when not ISDB-T
+    bool isdbTsb = false;
+    std::vector<orbitrax::PlayPcrPid> pcrPids;
+    std::array<uint16_t, 8192> entryOfPid{};
+    PlayFileFacts() { entryOfPid.fill(orbitrax::kNoPcrEntry); }
 };
 
 // An IEEE 1394 card operation that failed with its code n.
@@ -210,6 +224,18 @@ public:
     // 0, or -32754 while the system has run 100 seconds or less; once passed, never looks again.
     int CheckSystemUptime();
 
+    // ---- Playback (main thread) ----
+    // Prepares the engine from the settings and the file's facts and starts the play thread: 0, or
+    // kNoDataFile, kRamBufferTooSmall, a card set-up code or a start code of the engine.
+    int StartPlay(const PlayFileFacts& facts);
+    // Ends a pause, stops the thread and waits for it; m_ramReload follows the engine; run-done is set.
+    int StopPlay();
+    // Toggle; returns true when paused afterwards.
+    bool PausePlay();
+    // The settings a start would hand the engine (0, or the same refusals as StartPlay before the card).
+    int BuildPlaySettings(const PlayFileFacts& facts, orbitrax::PlaySettings& out,
+                          orbitrax::PlayModeSettings& mode) const;
+
     // ---- Files and folders ----
     // The data file in use; its folder becomes the data folder.
     void SetCurrentFile(const std::string& path);
@@ -249,6 +275,7 @@ public:
     void RefreshPane(int pane);
     // Sends a menu command or a message to the main window (0 when there is none).
     intptr_t SendToMainWindow(uint32_t msg, uintptr_t wParam = 0, intptr_t lParam = 0);
+    void PostToMainWindow(uint32_t msg, uintptr_t wParam = 0, intptr_t lParam = 0);
 
 private:
     struct RecordSideValues;

@@ -3,6 +3,7 @@
 #include "orbitrax/app/CInstrument.h"
 #include "orbitrax/engine/CardLibrary.h"
 #include "orbitrax/engine/ClockProgrammer.h"
+#include "orbitrax/engine/HardwareMonitor.h"
 #include "orbitrax/engine/RateRatio.h"
 
 namespace {
@@ -75,4 +76,98 @@ int CardInstrumentEngine::ArmExternalTrigger(int edge) {
 
 int CardInstrumentEngine::SetThroughOut(bool on) {
     return m_card.SetOptionThroughOut(on);
+}
+
+// ---- RAM buffer ----
+
+int CardInstrumentEngine::AllocateRamBuffer() {
+    m_ramError.clear();
+    if (m_ram.Allocate(m_ramError) < 0) return -1;
+    return 0;
+}
+
+void CardInstrumentEngine::FreeRamBuffer() {
+    if (m_player) m_player->Stop();
+    m_ram.Free();
+}
+
+uint8_t* CardInstrumentEngine::RamBufferData(uint64_t& size) {
+    size = m_ram.LockedSize();
+    return m_ram.Data();
+}
+
+// ---- Playback ----
+
+int CardInstrumentEngine::ProgramPlayClock(const orbitrax::PlaySettings& settings,
+                                           const orbitrax::PlayModeSettings&) {
+    const InstrumentSettings& s = m_inst.Settings();
+    const int source = settings.internalReference ? 0 : s.m_clockSource;
+    int rc = m_clock.ProgramReferenceClock(source, settings.synthRate, m_inst.Is310mPortMode());
+    if (rc < 0) return rc;
+    orbitrax::RateRatio made;
+    return orbitrax::ProgramPlayRate(m_clock, settings.synthRate.num, settings.synthRate.den, made);
+}
+
+int CardInstrumentEngine::SetupOptionPortForPlay() {
+    const InstrumentSettings& s = m_inst.Settings();
+    int rc = 0;
+    switch (m_inst.OptionBoard()) {
+        case kBoardAsi:
+            rc = m_card.SetAsiFormat(s.m_asiFormat == 12);
+            if (rc >= 0) rc = m_card.SetOptionThroughOut(s.m_throughOut != 0);
+            break;
+        case kBoardUnivIf:
+            rc = m_card.SetOptionLevel(static_cast<orbitrax::SignalLevel>(s.m_level), s.m_termination != 0);
+            if (rc >= 0) rc = m_card.SetOptionSerialFormat(s.m_format == kFormatSerial);
+            if (rc >= 0) rc = m_card.SetOptionClockEdge(!s.m_clockRising);
+            if (rc >= 0) rc = m_card.SetOptionPiClock(s.m_isdbtFile ? PiMultiplier(s.m_piClock) : 1);
+            break;
+        case kBoardBncIf:
+            rc = m_card.SetOptionLevel(static_cast<orbitrax::SignalLevel>(s.m_level), s.m_termination != 0);
+            if (rc >= 0) rc = m_card.SetOptionClockEdge(!s.m_clockRising);
+            break;
+        case kBoardDhei:
+            rc = m_card.SetOptionThroughOut(s.m_throughOut != 0);
+            if (rc >= 0) rc = m_card.SetOptionDheiBit4(true);
+            break;
+        case kBoardIeee1394:
+            rc = Setup1394ForPlay();
+            break;
+        default:
+            // The modulator and SMPTE 310M boards set themselves up with their option blocks.
+            break;
+    }
+    return rc < 0 ? rc : 0;
+}
+
+int CardInstrumentEngine::StartPlayback(const orbitrax::PlaySettings& settings,
+                                        const orbitrax::PlayModeSettings& mode) {
+    if (!m_player) {
+        orbitrax::PlayEngineSinks sinks;
+        sinks.post = [this](uintptr_t code, intptr_t value) {
+            m_inst.PostToMainWindow(orbitrax::WM_ENGINE_ERROR, code, value);
+        };
+        sinks.send = [this](uintptr_t code, intptr_t value) {
+            m_inst.SendToMainWindow(orbitrax::WM_ENGINE_ERROR, code, value);
+        };
+        m_player = std::make_unique<orbitrax::CPlayEngine>(m_card, sinks);
+    }
+    orbitrax::PlayCardHooks hooks;
+    hooks.programClock = [&] { return ProgramPlayClock(settings, mode); };
+    hooks.optionPort = [this] { return SetupOptionPortForPlay(); };
+    int rc = orbitrax::ConfigureCardForPlay(m_card, mode, hooks);
+    if (rc < 0) return rc;
+    if (m_inst.OptionBoard() == kBoardUnivIf && m_inst.PlayStreamType() == kStreamIsdbT)
+        m_card.SetModeBit(orbitrax::ModeBit::IsdbtOutput, m_inst.Settings().m_isdbtFile != 0);
+    return m_player->Start(settings);
+}
+
+int CardInstrumentEngine::StopPlayback() { return m_player ? m_player->Stop() : 0; }
+
+int CardInstrumentEngine::PausePlayback() { return m_player ? m_player->Pause() : 0; }
+
+bool CardInstrumentEngine::ClockUnlocked() {
+    uint32_t status = 0;
+    if (m_card.ReadRegister(orbitrax::kiva::kBoardSpace, orbitrax::kiva::kRegIntStatus, status) < 0) return false;
+    return (status & (orbitrax::kiva::kAlarmBit6 | orbitrax::kiva::kAlarmBit7)) != 0;
 }

@@ -5,7 +5,11 @@
 // playback), the RAM buffer and the IEEE 1394 link belong to the engine and option issues; until those
 // plug in here, they are kept as NullInstrumentEngine keeps them.
 
+#include <memory>
+
 #include "orbitrax/app/InstrumentEngine.h"
+#include "orbitrax/engine/CPlayEngine.h"
+#include "orbitrax/engine/RamBuffer.h"
 
 class CInstrument;
 
@@ -28,8 +32,28 @@ public:
     int ArmExternalTrigger(int edge) override;
     int SetThroughOut(bool on) override;
 
+    int AllocateRamBuffer() override;
+    void FreeRamBuffer() override;
+    bool HasRamBuffer() const override { return m_ram.Allocated(); }
+    uint8_t* RamBufferData(uint64_t& size) override;
+    std::string RamBufferError() const override { return m_ramError; }
+
+    int StartPlayback(const orbitrax::PlaySettings& settings, const orbitrax::PlayModeSettings& mode) override;
+    int StopPlayback() override;
+    int PausePlayback() override;
+    bool PlaybackRunning() const override { return m_player && m_player->Playing(); }
+    uint64_t PlaybackPacketsInPass() const override { return m_player ? m_player->PacketsInPass() : 0; }
+    bool PlaybackRamReload() const override { return !m_player || m_player->RamReload(); }
+    bool ClockUnlocked() override;
+
 private:
+    int ProgramPlayClock(const orbitrax::PlaySettings& settings, const orbitrax::PlayModeSettings& mode);
+    int SetupOptionPortForPlay();
+
     CInstrument& m_inst;
     orbitrax::CCardLibrary& m_card;
     orbitrax::CClockProgrammer& m_clock;
+    orbitrax::CRamBuffer m_ram;
+    std::string m_ramError;
+    std::unique_ptr<orbitrax::CPlayEngine> m_player;
 };

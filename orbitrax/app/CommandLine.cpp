@@ -61,6 +61,8 @@ Files and folders:
   --start-folder DIR       where ZarCurrent.set is restored from and saved to (default: the current folder)
   --drive-root DIR         drive letters map to DIR/c, DIR/d, ... (default ~/.local/share/orbitrax/drives)
   --drive X=DIR            drive X: maps to DIR (repeatable)
+  --open FILE              open FILE as the data file after the last state is restored
+  --auto-play on|off       set "Auto Play" after the last state is restored
 
 Simulated hardware:
   --option-board B         option board fitted: none, asi, univ, bnc, dhei, 1394, isdbt, smpte310m or 0-7
@@ -108,7 +110,7 @@ int ParseCommandLine(const std::vector<std::string>& args, CCommandLine& line, s
         static const char* kValued[] = {"--config", "--runtime", "--start-folder", "--drive-root", "--drive",
                                         "--option-board", "--main-boards", "--driver-fault", "--play-port",
                                         "--record-port", "--uptime-offset", "--shutdown-command",
-                                        "--reboot-command"};
+                                        "--reboot-command", "--open", "--auto-play"};
         bool known = false;
         for (const char* k : kValued) known = known || name == k;
         if (!known) {
@@ -171,6 +173,14 @@ int ParseCommandLine(const std::vector<std::string>& args, CCommandLine& line, s
                 error = "unknown driver fault: " + value;
                 return -1;
             }
+        } else if (name == "--open") {
+            line.openDataFile = value;
+        } else if (name == "--auto-play") {
+            if (value != "on" && value != "off") {
+                error = "--auto-play wants on or off: " + value;
+                return -1;
+            }
+            line.autoPlay = value == "on";
         } else if (name == "--play-port") {
             line.playPort = value;
         } else if (name == "--record-port") {

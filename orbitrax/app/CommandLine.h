@@ -30,6 +30,9 @@ struct CCommandLine {
     std::string playPort = "null";
     std::string recordPort = "null";
 
+    std::string openDataFile;          // opened after the last state, as the Open command would
+    std::optional<bool> autoPlay;      // set after the last state, before auto play is looked at
+
     std::optional<int64_t> uptimeOffsetSeconds;
     std::string shutdownCommand = "systemctl poweroff";
     std::string rebootCommand = "systemctl reboot";

@@ -4,6 +4,10 @@
 // request, so the settings behave and the card stays as it is.
 
 #include <cstdint>
+#include <string>
+
+#include "orbitrax/engine/PlayCardSetup.h"
+#include "orbitrax/engine/PlaySettings.h"
 
 class InstrumentEngine {
 public:
@@ -32,6 +36,25 @@ public:
     // IEEE 1394 option: drop any connection; set the port up for playing.
     virtual int Disconnect1394() = 0;
     virtual int Setup1394ForPlay() = 0;
+
+    // Playback: the card configured for it (clock, mode word, option port) and the play thread started
+    // with the settings; 0 or a negative code. Stop waits for the thread; Pause toggles and returns the
+    // engine's run state (0 stopped, 1 running, 2 paused).
+    virtual int StartPlayback(const orbitrax::PlaySettings&, const orbitrax::PlayModeSettings&) { return 0; }
+    virtual int StopPlayback() { return 0; }
+    virtual int PausePlayback() { return 0; }
+    virtual bool PlaybackRunning() const { return false; }
+    virtual uint64_t PlaybackPacketsInPass() const { return 0; }
+    // Whether the RAM copy must be loaded again at the next start.
+    virtual bool PlaybackRamReload() const { return true; }
+    // The RAM buffer and its locked size (null, 0 without one); the system's text of the last refusal.
+    virtual uint8_t* RamBufferData(uint64_t& size) {
+        size = 0;
+        return nullptr;
+    }
+    virtual std::string RamBufferError() const { return {}; }
+    // The board's clock alarms (bits 6 and 7 of the interrupt status): true while unlocked.
+    virtual bool ClockUnlocked() { return false; }
 };
 
 class NullInstrumentEngine : public InstrumentEngine {

@@ -27,6 +27,8 @@ CApplicationOptions ApplicationOptionsFor(const CCommandLine& line) {
     o.startFolder = line.startFolder;
     o.shutdownCommand = line.shutdownCommand;
     o.rebootCommand = line.rebootCommand;
+    o.openDataFile = line.openDataFile;
+    o.autoPlay = line.autoPlay;
     return o;
 }
 

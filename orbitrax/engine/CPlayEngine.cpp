@@ -232,7 +232,7 @@ private:
             if (got < 0) return kPlayReadError;
             have += static_cast<std::size_t>(got);
             offset += static_cast<uint64_t>(got);
-            m_e.m_packets = offset / block;
+            m_e.m_packets = offset;
             const bool passEnds = offset >= count || static_cast<std::size_t>(got) < want;
             if (passEnds) {
                 if (offset == 0) return kPlayReadError;

@@ -58,6 +58,7 @@ public:
     // The thread has been started and has not finished.
     bool Playing() const;
     uint64_t Passes() const { return m_passes.load(); }
+    // Packets (bytes for Non TS) of the current pass handed to the pump.
     uint64_t PacketsInPass() const { return m_packets.load(); }
     // Whether the RAM copy must be loaded again (false once a full range is in the buffer).
     bool RamReload() const { return m_ramReload.load(); }

@@ -58,6 +58,8 @@ struct PlaySettings {
     InsertionPatternResult pattern;
     RateRatio playRate;
     RateRatio timeBase;
+    RateRatio synthRate;             // what the rate synthesiser is programmed for
+    bool internalReference = false;  // PartialTS plays from the internal clock
 
     // RAM mode.
     bool ramMode = false;

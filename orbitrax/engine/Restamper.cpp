@@ -43,8 +43,10 @@ int CRestamper::Restamp(std::span<uint8_t> p, int64_t packetIndex, bool firstPas
 
     if (firstPass) {
         m_cc[pid] = p[3] & 0x0F;
-    } else if (pid != 0x1FFF && payload) {
-        m_cc[pid] = (m_cc[pid] + 1) & 0x0F;
+    } else if (pid != 0x1FFF) {
+        // A packet without payload repeats the counter of the one before it (13818-1 2.4.3.3), so it
+        // gets the continued value too; otherwise receivers see a break at every PCR-only packet.
+        if (payload) m_cc[pid] = (m_cc[pid] + 1) & 0x0F;
         p[3] = static_cast<uint8_t>((p[3] & 0xF0) | m_cc[pid]);
     }
 

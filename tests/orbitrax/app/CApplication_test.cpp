@@ -263,10 +263,9 @@ TEST_F(ApplicationTest, AutoPlayPlaysAtOnceLongAfterBootAndCountsDownJustAfterIt
         CApplication app(m_ui, m_face, m_hw, Options());
         ASSERT_EQ(app.InitInstance(), kAppOk);
         app.MainWindow().PumpFor(0ms);
-        // The restored state may put up its mode first; Play comes once, last.
-        ASSERT_FALSE(m_commands.empty());
-        EXPECT_EQ(m_commands.back(), kCmdPlay);
-        EXPECT_EQ(std::count(m_commands.begin(), m_commands.end(), kCmdPlay), 1);
+        // The Play command reaches the play side once: with no data file it asks for one.
+        const auto shown = m_ui.Messages();
+        EXPECT_EQ(std::count(shown.begin(), shown.end(), std::string(kSelectFile)), 1);
         EXPECT_TRUE(m_face.countdown.empty());
     }
     m_commands.clear();
@@ -278,7 +277,8 @@ TEST_F(ApplicationTest, AutoPlayPlaysAtOnceLongAfterBootAndCountsDownJustAfterIt
     ASSERT_FALSE(m_face.countdown.empty());
     EXPECT_EQ(m_face.countdown.front(), 3);
     app.MainWindow().PumpFor(0ms);
-    EXPECT_EQ(std::count(m_commands.begin(), m_commands.end(), kCmdPlay), 0);  // not before the count-down ends
+    const auto shown = m_ui.Messages();
+    EXPECT_EQ(std::count(shown.begin(), shown.end(), std::string(kSelectFile)), 1);  // not again before it ends
 }
 
 TEST_F(ApplicationTest, ShuttingTheInstrumentDownStopsWhatRunsAndPutsItsLampOut) {
