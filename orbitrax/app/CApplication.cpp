@@ -99,6 +99,15 @@ CApplication::CApplication(UserInterface& ui, CFrameFace& face, CHardwareAccess&
         [this](const platform::Message& m) -> intptr_t {
             intptr_t result = 0;
             if (m_play.Handle(m, result)) return result;
+            if (m.msg == platform::WM_COMMAND && m.wParam == kCmdPlayMode && !m_instrument.IsRecordMode() &&
+                m_document && !m_document->DataPath().empty()) {
+                // Already in Play mode (a preset load asks for it): the data file it names is opened again;
+                // one that cannot be opened is passed over in silence. The switch from Record mode is the
+                // mode switch's own.
+                if (m_instrument.RunState() == kRunPlaying) m_play.StopPlayback();
+                m_document->OpenDataFile(m_document->DataPath());
+                return 0;
+            }
             return m_options.frameCommand ? m_options.frameCommand(m) : 0;
         },
         [this](uintptr_t code, intptr_t value) {
