@@ -1,7 +1,16 @@
 #include "hwsim/MainBoard.h"
 
+#include <pthread.h>
+#include <sched.h>
+#include <sys/prctl.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <ctime>
 #include <vector>
+
+#include "platform/ThreadPriority.h"
 
 namespace hwsim {
 
@@ -295,15 +304,45 @@ uint64_t MainBoard::Now() const {
     return m_now;
 }
 
+uint64_t MainBoard::NextWakeNs() {
+    constexpr uint64_t kIdleNs = 1'000'000, kMinNs = 20'000;
+    std::lock_guard<std::mutex> g(m_lock);
+    uint64_t num = 0, den = 1;
+    const bool playing = m_fifoControl == kFifoPlayRun && !(m_mode & kModePause) && !m_unthrottled;
+    if (!playing || !m_playPort || !m_clock->OutputBitRate(num, den) || num == 0 || den == 0) return kIdleNs;
+    const std::size_t bytes = m_playPort->BytesToNextSend();
+    if (bytes == 0) return kIdleNs;
+    // The bit-nanoseconds still missing for those bytes, at num / den bit/s.
+    const unsigned __int128 need = static_cast<unsigned __int128>(bytes) * den * kBitNsPerByte;
+    if (need <= m_playCredit) return kMinNs;
+    const unsigned __int128 ns = (need - m_playCredit + num - 1) / num;
+    return static_cast<uint64_t>(std::clamp<unsigned __int128>(ns, kMinNs, kIdleNs));
+}
+
 void MainBoard::RealTimeLoop() {
-    auto last = std::chrono::steady_clock::now();
+    // Wake when the next datagram is due rather than on a fixed tick, so the output leaves smoothly and
+    // not in bursts; the default timer slack of 50 us would be most of the error.
+    prctl(PR_SET_TIMERSLACK, 1UL, 0, 0, 0);
+    // The board's clock is hardware on the instrument: nothing else on the host should delay it.
+    // A real-time policy where the system grants it, else the highest nice level it allows.
+    sched_param fifo{};
+    fifo.sched_priority = 10;
+    if (pthread_setschedparam(pthread_self(), SCHED_FIFO, &fifo) != 0)
+        platform::SetCurrentThreadPriority(platform::ThreadPriority::TimeCritical);
+    timespec last{};
+    clock_gettime(CLOCK_MONOTONIC, &last);
+    auto toNs = [](const timespec& t) { return static_cast<uint64_t>(t.tv_sec) * 1'000'000'000ull + t.tv_nsec; };
     while (!m_realTimeStop) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        auto now = std::chrono::steady_clock::now();
-        auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(now - last).count();
+        const uint64_t deadline = toNs(last) + NextWakeNs();
+        timespec at{static_cast<time_t>(deadline / 1'000'000'000ull), static_cast<long>(deadline % 1'000'000'000ull)};
+        while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &at, nullptr) == EINTR) {
+        }
+        timespec now{};
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        const uint64_t ns = toNs(now) - toNs(last);
         last = now;
         // A long stall (a stopped process, a debugger) is not played out in one burst.
-        Advance(static_cast<uint64_t>(std::min<int64_t>(ns, 50'000'000)));
+        Advance(std::min<uint64_t>(ns, 50'000'000));
     }
 }
 

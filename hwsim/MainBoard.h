@@ -102,6 +102,7 @@ private:
     uint32_t LevelRegister(const ByteFifo& fifo, bool ready) const;
     void WaitWhileHung(int space);
     void RealTimeLoop();
+    uint64_t NextWakeNs();  // real time: how long until the play port's next datagram is complete
 
     std::shared_ptr<ClockModel> m_clock;
     uint32_t m_identity;

@@ -109,6 +109,7 @@ public:
             ::send(m_fd, m_pending.data(), m_pending.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
         m_pending.clear();
     }
+    std::size_t BytesToNextSend() const override { return m_datagram - m_pending.size(); }
 
 private:
     int m_fd;

@@ -28,6 +28,9 @@ public:
     virtual void SetPacketSize(uint32_t packetSize);
     // Sends what is held back for an incomplete datagram.
     virtual void Flush() {}
+    // Bytes still to be written before the port sends its next piece (a datagram); 0 for ports that pass
+    // bytes on as they come. The board's real-time clock wakes when that piece is complete.
+    virtual std::size_t BytesToNextSend() const { return 0; }
 
     uint64_t BytesWritten() const { return m_written; }
     uint64_t BytesRead() const { return m_read; }
