@@ -211,9 +211,11 @@ TEST_F(PlayEngineTest, WithoutLoopTheRangeLeavesOnceThenStuffingAndResult1000) {
 
 TEST_F(PlayEngineTest, UpdateOnRestampsCountersPcrPtsAndTimeTables) {
     const uint64_t origPcr = 5'000'000;
+    Bytes pcrOnly = PcrPacket(0x101, 7, origPcr + 10 * 188 * 8);
+    pcrOnly[3] = 0x20 | 7;  // adaptation only: repeats the counter before it
     std::vector<Bytes> packets = {PcrPacket(0x101, 7, origPcr), PesPacket(0x102, 3, 900'000, 890'000),
-                                  TdtPacket(0), Packet(0x102, 4), Packet(0x1FFF, 9)};
-    PlaySettings s = Ts(Join(packets), 5);
+                                  TdtPacket(0), Packet(0x102, 4), Packet(0x1FFF, 9), pcrOnly};
+    PlaySettings s = Ts(Join(packets), 6);
     s.loop = true;
     s.update = true;
     s.tdtTotUpdate = true;
@@ -224,7 +226,7 @@ TEST_F(PlayEngineTest, UpdateOnRestampsCountersPcrPtsAndTimeTables) {
     s.stressOn = true;
     s.stress = PcrStressSettings{0x101, kStressOffset, 2700, 100, 50};
     ASSERT_EQ(engine->Start(s), 0);
-    const std::size_t passBytes = 5 * 188, passes = 3;
+    const std::size_t passBytes = 6 * 188, passes = 3;
     Bytes got = Collect(passBytes * passes);
     engine->Stop();
 
@@ -237,8 +239,10 @@ TEST_F(PlayEngineTest, UpdateOnRestampsCountersPcrPtsAndTimeTables) {
         EXPECT_EQ(p[188 + 3] & 15, (3 + 2 * pass) & 15);
         EXPECT_EQ(p[3 * 188 + 3] & 15, (4 + 2 * pass) & 15);
         EXPECT_EQ(p[4 * 188 + 3] & 15, 9);
-        // PCR: the initial value plus the stress.
+        EXPECT_EQ(p[5 * 188 + 3] & 15, (7 + pass) & 15);
+        // PCR: the initial value plus the stress, for every PCR of the stressed PID.
         EXPECT_EQ(DecodePcr(p + 6), 1000 * 300 + 5 + static_cast<int64_t>(stress.StressValue()));
+        EXPECT_EQ(DecodePcr(p + 5 * 188 + 6), 1000 * 300 + 5 + static_cast<int64_t>(stress.StressValue()));
         // PTS/DTS: old + base - floor(t/300), t the original clock at packet 1 (27 Mbit/s: 188*8 ticks/packet).
         const uint64_t t = origPcr + 188 * 8;
         EXPECT_EQ(DecodeTimestamp(p + 188 + 13), 900'000 + 1000 - t / 300);
