@@ -387,11 +387,20 @@ int CInstrument::SetRamSource(bool ram) {
         return kInstrumentOk;
     }
     if (!m_engine->HasRamBuffer()) {
+        if (!IsRecordMode()) StopPlayForChange();
+        m_ui->SetWaitCursor(true);
         const int rc = m_engine->AllocateRamBuffer();
-        if (rc < 0) return rc;
+        m_ui->SetWaitCursor(false);
+        if (rc < 0) {
+            // The system's own reason, as the buffer's step-down got it.
+            const std::string reason = m_engine->RamBufferError();
+            if (!reason.empty()) m_ui->ShowMessage(MessageKind::Error, reason);
+            return rc;
+        }
     }
     m_s.m_ramSource = 1;
     m_ramReload = true;
+    RefreshPane(kPaneRamBuffer);
     return kInstrumentOk;
 }
 

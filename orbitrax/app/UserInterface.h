@@ -12,7 +12,13 @@ enum class Answer { Ok, Cancel, Yes, No };
 enum class BeepKind { Ok, Error };
 
 // Status-bar panes that WM_STATUS_UPDATE names by number.
-enum StatusPane : int { kPaneStreamType = 0, kPanePacketSize = 1, kPaneClockSource = 2, kPaneRate = 3 };
+enum StatusPane : int {
+    kPaneStreamType = 0,
+    kPanePacketSize = 1,
+    kPaneClockSource = 2,
+    kPaneRate = 3,
+    kPaneRamBuffer = 4,  // the RAM buffer's size, refreshed when RAM mode is switched on
+};
 
 // Front-panel lamps: the wParam and lParam of the lamp message.
 enum class Lamp : int { Play = 0, Record = 1 };

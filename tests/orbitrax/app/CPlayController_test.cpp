@@ -57,6 +57,9 @@ public:
     }
     uint64_t PlaybackPacketsInPass() const override { return packets; }
     bool ClockUnlocked() override { return unlocked; }
+    bool ramRefused = false;
+    int AllocateRamBuffer() override { return ramRefused ? -1 : NullInstrumentEngine::AllocateRamBuffer(); }
+    std::string RamBufferError() const override { return ramRefused ? "Cannot allocate memory" : ""; }
     uint8_t* RamBufferData(uint64_t& size) override {
         size = ram.size();
         return ram.empty() ? nullptr : ram.data();
@@ -291,6 +294,14 @@ TEST(PlaySettingsFromInstrument, RamModeNeedsTheRangeToFitWhenTheFileDoesNot) {
     EXPECT_TRUE(s.ramMode);
     EXPECT_EQ(s.ram.size, 188u * 500);
     EXPECT_TRUE(s.ram.reload);
+}
+
+TEST(PlaySettingsFromInstrument, RamModeRefusedBySystemShowsItsTextAndStaysOff) {
+    Player p;
+    p.engine.ramRefused = true;
+    EXPECT_EQ(p.instrument.SetRamSource(true), -1);
+    EXPECT_EQ(p.ui.Messages(), std::vector<std::string>{"Cannot allocate memory"});
+    EXPECT_EQ(p.instrument.Settings().m_ramSource, 0);
 }
 
 TEST(PlaySettingsFromInstrument, UpdateIsOffForMtmccAndPartialTs) {
