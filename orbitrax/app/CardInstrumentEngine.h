@@ -41,7 +41,7 @@ public:
     int StartPlayback(const orbitrax::PlaySettings& settings, const orbitrax::PlayModeSettings& mode) override;
     int StopPlayback() override;
     int PausePlayback() override;
-    bool PlaybackRunning() const override { return m_player && m_player->Playing(); }
+    bool PlaybackRunning() const override { return m_player && m_player->Playing() && !m_player->Draining(); }
     uint64_t PlaybackPacketsInPass() const override { return m_player ? m_player->PacketsInPass() : 0; }
     bool PlaybackRamReload() const override { return !m_player || m_player->RamReload(); }
     bool ClockUnlocked() override;

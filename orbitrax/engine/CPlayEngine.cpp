@@ -221,12 +221,13 @@ private:
     // ---- Non-TS player: the byte range as one gapless stream ----
 
     int PlayNonTs() {
-        const std::size_t block = m_fromRam ? 4096 : 188;
-        std::vector<uint8_t> out(block);
+        std::vector<uint8_t> out(4096);
         uint64_t offset = 0;
         uint64_t count = m_s.count;
         std::size_t have = 0;
         while (Running()) {
+            // 47 words from disk, 1024 from RAM (once the copy is complete).
+            const std::size_t block = m_fromRam ? 4096 : 188;
             const std::size_t want = static_cast<std::size_t>(std::min<uint64_t>(block - have, count - offset));
             long got = Fetch(out.data() + have, offset, want);
             if (got < 0) return kPlayReadError;
@@ -295,6 +296,7 @@ private:
     // with 0xFF stuffing (and one block more, which the level register's 128-byte units may hide), then the
     // board's FIFO is left to empty before the pump stops.
     int Finish() {
+        m_e.m_draining = true;
         const std::size_t pad = (kiva::kBlockBytes - (m_bytesSent + m_batchFill) % kiva::kBlockBytes) %
                                     kiva::kBlockBytes + kiva::kBlockBytes;
         std::vector<uint8_t> stuffing(pad, 0xFF);
@@ -384,6 +386,7 @@ int CPlayEngine::Start(PlaySettings settings) {
     m_passes = 0;
     m_packets = 0;
     m_lastResult = 0;
+    m_draining = false;
     m_card.SetPause(false);
     m_ramCopyPause->Set();
     m_runState = kPlayRunning;

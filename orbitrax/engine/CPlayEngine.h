@@ -57,6 +57,9 @@ public:
     int RunState() const { return m_runState.load(); }
     // The thread has been started and has not finished.
     bool Playing() const;
+    // The range without loop has been handed over and the board's FIFO is running out: an empty FIFO
+    // now is the end, not an underrun.
+    bool Draining() const { return m_draining.load(); }
     uint64_t Passes() const { return m_passes.load(); }
     // Packets (bytes for Non TS) of the current pass handed to the pump.
     uint64_t PacketsInPass() const { return m_packets.load(); }
@@ -81,6 +84,7 @@ private:
     std::mutex m_startStop;
     std::atomic<int> m_runState{kPlayStopped};
     std::atomic<bool> m_finished{true};
+    std::atomic<bool> m_draining{false};
     std::atomic<uint64_t> m_passes{0};
     std::atomic<uint64_t> m_packets{0};
     std::atomic<bool> m_ramReload{true};

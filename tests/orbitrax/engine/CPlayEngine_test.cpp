@@ -207,6 +207,7 @@ TEST_F(PlayEngineTest, WithoutLoopTheRangeLeavesOnceThenStuffingAndResult1000) {
     EXPECT_TRUE(std::equal(got.begin(), got.begin() + 30 * 188, Join(packets).begin()));
     EXPECT_TRUE(std::all_of(got.begin() + 30 * 188, got.end(), [](uint8_t b) { return b == 0xFF; }));
     EXPECT_EQ(events.Last(kEventRunEnded), kPlayEnded);
+    EXPECT_TRUE(engine->Draining());  // the empty FIFO at the end was no underrun
 }
 
 TEST_F(PlayEngineTest, UpdateOnRestampsCountersPcrPtsAndTimeTables) {
