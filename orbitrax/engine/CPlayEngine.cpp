@@ -11,6 +11,7 @@
 #include "orbitrax/engine/InsertionPattern.h"
 #include "orbitrax/engine/Restamper.h"
 #include "platform/Event.h"
+#include "platform/ThreadPriority.h"
 
 namespace orbitrax {
 
@@ -434,12 +435,14 @@ int CPlayEngine::Pause() {
     if (state == kPlayRunning) {
         m_card.SetPause(true);
         m_runState = kPlayPaused;
+        m_card.SetPumpPriority(PumpDirection::Play, platform::ThreadPriority::Idle);
         m_ramCopyPause->ResetEvent();
     } else if (state == kPlayPaused) {
         m_card.SetPause(false);
         m_runState = kPlayRunning;
         m_ramCopyPause->Set();
         if (m_pauseEvent) m_pauseEvent->Set();
+        m_card.SetPumpPriority(PumpDirection::Play, platform::ThreadPriority::Highest);
     }
     return m_runState.load();
 }

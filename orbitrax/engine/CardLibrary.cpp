@@ -695,6 +695,15 @@ int CCardLibrary::SetPause(bool on) {
     return 0;
 }
 
+int CCardLibrary::SetPumpPriority(PumpDirection direction, platform::ThreadPriority priority) {
+    std::lock_guard<std::mutex> g(m->lock);
+    auto& pump = m->pumps[static_cast<int>(direction)];
+    if (!pump || !pump->Running())
+        return -1;
+    pump->SetPriority(priority);
+    return 0;
+}
+
 bool CCardLibrary::Paused() const { return m->paused; }
 
 uint64_t CCardLibrary::MeasuredRate() const { return m->rate.load(); }

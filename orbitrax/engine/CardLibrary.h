@@ -15,6 +15,7 @@
 
 #include "orbitrax/engine/KivaDriver.h"
 #include "platform/Event.h"
+#include "platform/ThreadPriority.h"
 
 namespace orbitrax {
 
@@ -156,6 +157,9 @@ public:
     long ReadBytes(uint8_t* bytes, std::size_t count);
 
     int SetPause(bool on);
+    // The priority of a running pump's thread (idle while a playback is paused, highest when it resumes).
+    // 0, or -1 when that pump does not run.
+    int SetPumpPriority(PumpDirection direction, platform::ThreadPriority priority);
     bool Paused() const;
     // Bit/s of the running stream, from the last ten rate ticks.
     uint64_t MeasuredRate() const;

@@ -77,6 +77,9 @@ struct CDmaPump::State {
     std::atomic<bool> stop{false};
     std::atomic<bool> finished{false};
     std::atomic<bool> running{false};
+    // A priority asked for by another thread, applied by the pump thread itself at its next step.
+    static constexpr int kNoChange = -1000;
+    std::atomic<int> priority{kNoChange};
     Buffer buffers[2];
     // Caller side (one writer or one reader thread at a time).
     int callerIndex = 0;
@@ -92,7 +95,14 @@ struct CDmaPump::State {
     CKivaDriver& Drv() { return *ctx.driver; }
     uint32_t Read(int space, uint32_t offset) { return Drv().Read32(ctx.card, space, offset); }
     void Write(int space, uint32_t offset, uint32_t value) { Drv().Write32(ctx.card, space, offset, value); }
-    void Poll() { std::this_thread::sleep_for(std::chrono::microseconds(ctx.timings.pollMicroseconds)); }
+    void Poll() {
+        ApplyPriority();
+        std::this_thread::sleep_for(std::chrono::microseconds(ctx.timings.pollMicroseconds));
+    }
+    void ApplyPriority() {
+        const int p = priority.exchange(kNoChange);
+        if (p != kNoChange) platform::SetCurrentThreadPriority(static_cast<platform::ThreadPriority>(p));
+    }
 
     bool AllocateBuffers() {
         for (Buffer& b : buffers) {
@@ -172,6 +182,7 @@ struct CDmaPump::State {
             Buffer& b = buffers[i];
             if (!WaitFor(b.full, true))
                 break;
+            ApplyPriority();
             while (!stop && PlayStep(b, phase) != 0)
                 Poll();
             if (stop)
@@ -316,6 +327,10 @@ int CDmaPump::Stop() {
     }
     s->thread.join();
     return 0;
+}
+
+void CDmaPump::SetPriority(platform::ThreadPriority priority) {
+    m_state->priority = static_cast<int>(priority);
 }
 
 bool CDmaPump::Running() const { return m_state && m_state->running && !m_state->stop; }

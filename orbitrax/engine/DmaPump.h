@@ -13,6 +13,7 @@
 #include "orbitrax/engine/CardLibrary.h"
 #include "orbitrax/engine/KivaDriver.h"
 #include "platform/Event.h"
+#include "platform/ThreadPriority.h"
 
 namespace orbitrax {
 
@@ -37,6 +38,8 @@ public:
     // 0; -1 when the thread did not end within the stop time-out (it is left to end on its own).
     int Stop();
     bool Running() const;
+    // The pump thread takes this priority at its next step (idle while the output is paused).
+    void SetPriority(platform::ThreadPriority priority);
     // The thread still exists (it may hang in the driver after a failed stop).
     bool ThreadAlive() const;
 
