@@ -256,6 +256,32 @@ TEST_F(PlayEngineTest, UpdateOnRestampsCountersPcrPtsAndTimeTables) {
     }
 }
 
+TEST_F(PlayEngineTest, SttCarriesTheAdvancingTimeWithAValidCrc) {
+    Bytes stt = Packet(0x1FFB, 0, 0xFF);
+    stt[1] |= 0x40;
+    const uint8_t section[] = {0, 0xCD, 0xF0, 17, 0, 0, 0xC1, 0, 0, 0, 0x40, 0, 0, 0, 18, 0, 0};
+    std::copy(std::begin(section), std::end(section), stt.begin() + 4);
+    const uint32_t crc = Crc32Mpeg(std::span<const uint8_t>(&stt[5], 16));
+    for (int i = 0; i < 4; ++i) stt[21 + i] = static_cast<uint8_t>(crc >> (24 - 8 * i));
+    PlaySettings s = Ts(stt, 1);
+    s.loop = true;
+    s.update = true;
+    s.sttUpdate = true;
+    s.timePacketMode = kTimeFromUser;
+    s.userStartSeconds = int64_t{60000} * 86400;  // MJD 60000; GPS time starts at MJD 44244
+    ASSERT_EQ(engine->Start(s), 0);
+    Bytes got = Collect(3 * 188);
+    engine->Stop();
+    for (int i = 1; i < 3; ++i) {  // the first STT only sets the time base
+        const uint8_t* t = &got[i * 188];
+        uint32_t time = 0;
+        ASSERT_TRUE(ReadSttTime(std::span<const uint8_t>(t, 188), time)) << i;
+        const int64_t gps = int64_t{60000 - 44244} * 86400;
+        EXPECT_NEAR(static_cast<double>(time), static_cast<double>(gps), 60.0) << "the user's time, not the file's";
+        EXPECT_EQ(Crc32Mpeg(std::span<const uint8_t>(t + 5, 20)), 0u) << i;
+    }
+}
+
 TEST_F(PlayEngineTest, TotCrcIsValidAfterRewrite) {
     Bytes tot = Packet(0x14, 0, 0xFF);
     tot[1] |= 0x40;
