@@ -407,30 +407,36 @@ TEST_F(PlayEngineTest, NonTsLoopsWithoutAGap) {
 }
 
 TEST_F(PlayEngineTest, RamCopyBeforePlayingHoldsWhilePausedAndPlaysFromRam) {
-    std::vector<Bytes> packets;
-    for (int i = 0; i < 64; ++i) packets.push_back(Packet(0x500, i, i));
-    PlaySettings s = Ts(Join(packets), 64);
+    // Large enough (19 MB) that the copy is still running when the pause comes right after the start.
+    constexpr int kPackets = 100'000;
+    Bytes file;
+    file.reserve(kPackets * 188);
+    for (int i = 0; i < kPackets; ++i) {
+        const Bytes p = Packet(0x500, i, i);
+        file.insert(file.end(), p.begin(), p.end());
+    }
+    PlaySettings s = Ts(file, kPackets);
     s.loop = true;
     s.playRate = RateRatio{6, 1};  // 162 Mbit/s: copied before playing
-    std::vector<uint8_t> buffer(64 * 188);
+    std::vector<uint8_t> buffer(file.size());
     s.ramMode = true;
     s.ram = PlayRam{buffer.data(), buffer.size(), true};
     ASSERT_EQ(engine->Pause(), kPlayStopped);  // nothing to pause
-    // Pause before the thread can copy anything: the run state is checked before each block.
     ASSERT_EQ(engine->Start(s), 0);
     EXPECT_EQ(engine->Pause(), kPlayPaused);
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     const uint64_t heldAt = engine->PacketsInPass();
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_EQ(engine->PacketsInPass(), heldAt);
-    EXPECT_LT(heldAt, 64u);
+    EXPECT_LT(heldAt, static_cast<uint64_t>(kPackets));
+    EXPECT_TRUE(out->TakeAll().empty());  // nothing plays before the copy is complete
     EXPECT_EQ(engine->Pause(), kPlayRunning);
     Bytes got = Collect(9u << 20);
     engine->Stop();
     got.resize(9u << 20);
-    EXPECT_EQ(got, Repeat(Join(packets), 9u << 20));
+    EXPECT_TRUE(std::equal(got.begin(), got.end(), file.begin()));
     EXPECT_EQ(events.All(kEventPhase), (std::vector<intptr_t>{kPhaseRamCopyFirst, kPhaseRam}));
-    EXPECT_TRUE(std::equal(buffer.begin(), buffer.end(), Join(packets).begin()));
+    EXPECT_EQ(buffer, file);
 }
 
 }  // namespace
