@@ -341,8 +341,10 @@ void MainBoard::RealTimeLoop() {
         clock_gettime(CLOCK_MONOTONIC, &now);
         const uint64_t ns = toNs(now) - toNs(last);
         last = now;
-        // A long stall (a stopped process, a debugger) is not played out in one burst.
-        Advance(std::min<uint64_t>(ns, 50'000'000));
+        // A short stall of this thread (the host busy for some milliseconds) is caught up, so the
+        // long-term rate stays exact; a long one (a stopped process, a debugger) is not played out in
+        // one burst.
+        Advance(std::min<uint64_t>(ns, 200'000'000));
     }
 }
 
