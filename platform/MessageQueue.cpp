@@ -169,7 +169,9 @@ void MessageQueue::Dispatch(Item& item) {
 bool MessageQueue::FireTimers(std::unique_lock<std::mutex>&) {
     const auto now = Clock::now();
     bool fired = false;
-    for (auto& [id, timer] : m_timers) {
+    for (auto& entry : m_timers) {
+        const auto id = entry.first;
+        auto& timer = entry.second;
         if (timer.due > now) continue;
         // One WM_TIMER at a time per id: a slow loop gets one, not a burst.
         bool queued = std::any_of(m_items.begin(), m_items.end(), [&](const Item& i) {
