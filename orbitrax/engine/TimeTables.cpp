@@ -74,7 +74,8 @@ bool RewriteTdtTot(std::span<uint8_t> packet, const CivilTime& t) {
     if (p[s] == kTotTableId) {
         if (!RewriteTot(p, s, t)) return false;
         size_t next = s + 3 + SectionLength(p, s);
-        if (next <= kTdtFollowLimit && p[next] == kTdtTableId && SectionLength(p, next) != 0)
+        if (next <= kTdtFollowLimit && Fits(p, next, kTdtSize) && p[next] == kTdtTableId &&
+            SectionLength(p, next) != 0)
             WriteTime(p, next, t);
         return true;
     }

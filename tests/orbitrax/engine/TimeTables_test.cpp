@@ -117,6 +117,15 @@ TEST(RewriteTdtTot, SectionsThatDoNotFitAreLeftAlone) {
     EXPECT_TRUE(CrcHolds(p, 5));
     EXPECT_TRUE(std::equal(p.begin() + 5 + tot.size(), p.end(), before.begin() + 5 + tot.size()));
 
+    // A TOT followed by a TDT that the span cuts off (a packet's head only): the TDT is left alone and
+    // nothing past the span is touched.
+    tot = Tot(kOld, 136);  // ends at 155
+    p = MakePacket(0x14, {tot, Tdt(kOld)});
+    before = p;
+    ASSERT_TRUE(orbitrax::RewriteTdtTot(std::span<uint8_t>(p.data(), 160), kNew));
+    EXPECT_TRUE(CrcHolds(p, 5));
+    EXPECT_TRUE(std::equal(p.begin() + 155, p.end(), before.begin() + 155));
+
     // A TDT placed so that it would end past the packet.
     p = MakePacket(0x14, {});
     p[4] = 178;  // pointer: section at 183
