@@ -1,5 +1,6 @@
 #include "orbitrax/KestrelSrc/booldto.h"
 
+#include "orbitrax/KestrelSrc/chardto.h"
 #include "orbitrax/KestrelSrc/numericdto.h"
 #include "orbitrax/KestrelSrc/utils.h"
 
@@ -20,19 +21,11 @@ ParseStatus BoolDto::parse(Driver& d, ErrorInfo& err)
         err.set(-104, "Unrecognized boolean data");
         return ParseStatus::Mismatch;
     }
-    char word[13];
-    size_t n = 0;
-    for (;;) {
-        t = d.read();
-        if (!t.isData() || !(isAlnum(t.byte) || t.byte == '_')) {
-            d.unread(t);
-            break;
-        }
-        if (n == 12) {
-            err.set(-140, "Expected ON|OFF value");
-            return ParseStatus::Error;
-        }
-        word[n++] = toUpper(t.byte);
+    char word[kCharDataMax + 1];
+    const size_t n = readCharWord(d, word);
+    if (n > kCharDataMax) {
+        err.set(-140, "Expected ON|OFF value");
+        return ParseStatus::Error;
     }
     const std::string_view w(word, n);
     if (w == "ON" || w == "OFF") {

@@ -7,6 +7,20 @@
 
 namespace kestrel {
 
+namespace {
+
+constexpr ByteClass kWordChars = ByteClass::of([](int c) { return isAlnum(c) || c == '_'; });
+
+} // namespace
+
+size_t readCharWord(Driver& d, char* buf)
+{
+    const size_t n = d.readClass(kWordChars, buf, kCharDataMax + 1);
+    for (size_t i = 0; i < n; ++i)
+        buf[i] = toUpper(buf[i]);
+    return n;
+}
+
 ParseStatus readCharData(Driver& d, char* buf, size_t& n, ErrorInfo& err)
 {
     DriverMsg t = d.peek();
@@ -14,18 +28,10 @@ ParseStatus readCharData(Driver& d, char* buf, size_t& n, ErrorInfo& err)
         err.set(-104, "Unrecognized character data");
         return ParseStatus::Mismatch;
     }
-    n = 0;
-    for (;;) {
-        t = d.read();
-        if (!t.isData() || !(isAlnum(t.byte) || t.byte == '_')) {
-            d.unread(t);
-            break;
-        }
-        if (n == 12) {
-            err.set(-144, "Exceeds 12 characters");
-            return ParseStatus::Error;
-        }
-        buf[n++] = toUpper(t.byte);
+    n = readCharWord(d, buf);
+    if (n > kCharDataMax) {
+        err.set(-144, "Exceeds 12 characters");
+        return ParseStatus::Error;
     }
     buf[n] = '\0';
     return ParseStatus::Ok;

@@ -4,6 +4,13 @@
 
 namespace kestrel {
 
+// Longest word of character data.
+inline constexpr size_t kCharDataMax = 12;
+
+// Reads a word of letters, digits and '_' upper-cased into buf (kCharDataMax + 1 bytes). Returns its
+// length, or kCharDataMax + 1 for a longer word (the rest is left unread).
+size_t readCharWord(Driver& d, char* buf);
+
 // Reads character data upper-cased into buf (13 bytes, NUL-terminated).
 ParseStatus readCharData(Driver& d, char* buf, size_t& n, ErrorInfo& err);
 
