@@ -86,7 +86,12 @@ uint32_t MainBoard::Read32(int space, uint32_t offset) {
         case kBridgeRecordAddr: return m_bridgeRecordAddr;
         case kBridgeRecordCtrl: return m_bridgeRecordCtrl;
         case kBridgePlayAddr: return m_bridgePlayAddr;
-        case kBridgePlayCtrl: return m_bridgePlayCtrl;
+        case kBridgePlayCtrl:
+            if (m_playPending.pending && --m_playPending.readsLeft <= 0) {
+                m_playPending.pending = false;
+                CompletePlayDma(m_playPending.control, m_playPending.address);
+            }
+            return m_bridgePlayCtrl;
         default: return 0;
         }
     }
@@ -170,8 +175,19 @@ void MainBoard::Write32(int space, uint32_t offset, uint32_t value) {
 }
 
 void MainBoard::PlayDma(uint32_t control) {
+    if (m_playDmaReads > 0) {
+        if (m_playPending.pending)
+            ++m_stats.dmaErrors;  // set up again before it was done: the earlier transfer is lost
+        m_playPending = PendingDma{true, control, m_bridgePlayAddr, m_playDmaReads};
+        m_bridgePlayCtrl = control & ~kDone;
+        return;
+    }
+    CompletePlayDma(control, m_bridgePlayAddr);
+}
+
+void MainBoard::CompletePlayDma(uint32_t control, uint32_t address) {
     std::size_t length = TransferBytes(control);
-    uint8_t* src = m_hostMemory ? m_hostMemory(m_bridgePlayAddr, length) : nullptr;
+    uint8_t* src = m_hostMemory ? m_hostMemory(address, length) : nullptr;
     if (!src) {
         ++m_stats.dmaErrors;
     } else {
@@ -413,6 +429,11 @@ void MainBoard::SetInputRate(uint64_t bitsPerSecond) {
     std::lock_guard<std::mutex> g(m_lock);
     m_inputRate = bitsPerSecond;
     m_inputCredit = 0;
+}
+
+void MainBoard::SetPlayDmaCompletionReads(int reads) {
+    std::lock_guard<std::mutex> g(m_lock);
+    m_playDmaReads = reads > 0 ? reads : 0;
 }
 
 void MainBoard::SetUnthrottled(bool on) {

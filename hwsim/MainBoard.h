@@ -55,6 +55,10 @@ public:
     void SetInputRate(uint64_t bitsPerSecond);
     // The play FIFO drains as fast as it is filled (throughput measurements).
     void SetUnthrottled(bool on);
+    // A play DMA transfer takes its data from host memory only when it completes, after this many reads
+    // of the bridge's play control register (0: at once, when it is set up). A transfer set up again
+    // before the previous one is done aborts that one (counted in dmaErrors).
+    void SetPlayDmaCompletionReads(int reads);
 
     // Outside conditions.
     void SetClockAlarms(uint32_t bits);  // bits 6 and 7 of the status: the clock is not locked
@@ -97,6 +101,7 @@ private:
     void Flow(uint64_t ns);  // moves stream data for `ns` of board time (lock held)
     void DrainPlay(std::size_t bytes);
     void PlayDma(uint32_t control);
+    void CompletePlayDma(uint32_t control, uint32_t address);
     void RecordDma(uint32_t control);
     bool LineAsserted() const { return (m_status & m_intEnable & 0xF) != 0; }
     uint32_t LevelRegister(const ByteFifo& fifo, bool ready) const;
@@ -135,6 +140,12 @@ private:
 
     uint32_t m_bridgeConfig = 0x02b00007;
     uint32_t m_bridgeRecordAddr = 0, m_bridgeRecordCtrl = 2, m_bridgePlayAddr = 0, m_bridgePlayCtrl = 2;
+    int m_playDmaReads = 0;
+    struct PendingDma {
+        bool pending = false;
+        uint32_t control = 0, address = 0;
+        int readsLeft = 0;
+    } m_playPending;
 
     uint64_t m_now = 0;
     uint64_t m_nextTick = kTickNs;

@@ -185,6 +185,10 @@ struct CDmaPump::State {
             ApplyPriority();
             while (!stop && PlayStep(b, phase) != 0)
                 Poll();
+            // The bridge reads the buffer while the transfer runs: it goes back to the writer only when
+            // the transfer is done.
+            while (!stop && !(Read(kBridgeSpace, kBridgePlayCtrl) & 2u))
+                Poll();
             if (stop)
                 break;
             b.full.store(false, std::memory_order_release);

@@ -89,6 +89,32 @@ TEST(DmaPump, PlayedWordsLeaveThePortInOrderOnlyAfterThePrefill) {
     EXPECT_EQ(s.bus->LockedDmaBuffers(), 0u);
 }
 
+TEST(DmaPump, APlayBufferIsReusedOnlyAfterItsTransferIsDone) {
+    // The bridge reads a block from host memory while the transfer runs, not when it is set up: a buffer
+    // handed back to the writer before its transfer is done would go out with the next block's words.
+    SimCard s;
+    ASSERT_EQ(s.card->OpenCard(), 0);
+    UsePipes(s, "play-late-dma", "unused-late-dma");
+    auto out = hwsim::Pipe::Get("play-late-dma");
+    s.Board().SetPlayDmaCompletionReads(3);
+    s.clock->SetRate(100'000'000, 1);
+    ASSERT_EQ(s.card->StartPump(PumpDirection::Play), 0);
+    const auto words = cardtest::Pattern(7u << 18);  // 7 MiB: past the prefill, within the FIFO
+    const std::size_t total = words.size() * 4;
+    ASSERT_EQ(s.card->WriteWords(words.data(), words.size()), 0);
+    ASSERT_TRUE(WaitUntil([&] {
+        auto st = s.Board().GetStats();
+        return st.playLevel + st.playedBytes == total || st.dmaErrors > 0;
+    }));
+    s.Board().Advance(1'000'000'000);  // 12.5 MB of output time
+    auto st = s.Board().GetStats();
+    EXPECT_EQ(st.dmaErrors, 0u);
+    std::vector<uint8_t> got = out->TakeAll();
+    ASSERT_EQ(got.size(), total);
+    EXPECT_EQ(std::memcmp(got.data(), words.data(), total), 0);
+    EXPECT_EQ(s.card->StopPump(PumpDirection::Play), 0);
+}
+
 TEST(DmaPump, BytesLeavingInAMinuteOfBoardTimeMatchTheProgrammedRate) {
     SimCard s;
     ASSERT_EQ(s.card->OpenCard(), 0);
