@@ -52,13 +52,13 @@ struct MonitorRig {
     }
     ~MonitorRig() { monitor->Stop(); }
 
-    // Signals the event and waits until the monitor has taken it.
+    // Signals the event and waits until the monitor has taken it and is waiting again, so its reaction
+    // is complete however slowly the thread is scheduled (nothing else waits on these events here).
     void Fire(const char* name) {
         auto e = platform::Event::Open(name);
         ASSERT_NE(e, nullptr);
         e->Set();
-        ASSERT_TRUE(WaitUntil([&] { return !e->IsSignalled(); }));
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));  // let its reaction finish
+        ASSERT_TRUE(WaitUntil([&] { return !e->IsSignalled() && e->WaitingThreads() > 0; }));
     }
 };
 
