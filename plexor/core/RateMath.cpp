@@ -83,13 +83,17 @@ uint32_t TsDurationSuperFrames(uint64_t fileSize, uint64_t startOffset, uint32_t
 }
 
 std::string TimeText(uint64_t superFrames) {
+    // Rounded to whole milliseconds before the split, so 0.9996 s carries into the seconds
+    // instead of showing a fourth digit.
     const double t = static_cast<double>(superFrames) * kSuperFrameSeconds;
-    const double hours = std::floor(t / 3600.0);
-    const double minutes = std::floor((t - hours * 3600.0) / 60.0);
-    const double seconds = std::floor(t - hours * 3600.0 - minutes * 60.0);
-    const double fraction = t - std::floor(t);
+    const uint64_t ms = static_cast<uint64_t>(std::llround(t * 1000.0));
+    const uint64_t hours = ms / 3'600'000;
+    const uint64_t minutes = ms / 60'000 % 60;
+    const uint64_t seconds = ms / 1000 % 60;
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%02.f:%02.f:%02.f:%03.f", hours, minutes, seconds, fraction * 1000.0);
+    std::snprintf(buf, sizeof buf, "%02llu:%02llu:%02llu:%03llu", static_cast<unsigned long long>(hours),
+                  static_cast<unsigned long long>(minutes), static_cast<unsigned long long>(seconds),
+                  static_cast<unsigned long long>(ms % 1000));
     return buf;
 }
 

@@ -77,6 +77,8 @@ TEST(TimeText, SplitsIntoHoursMinutesSecondsMillis) {
     EXPECT_EQ(TimeText(0), "00:00:00:000");
     EXPECT_EQ(TimeText(100), "00:00:01:107");
     EXPECT_EQ(TimeText(325200), "01:00:00:052");  // 3600.052 s
+    // Milliseconds that round up to a whole second carry over instead of reading 1000.
+    EXPECT_EQ(TimeText(20144), "00:03:43:000");  // 222.9995 s
 }
 
 TEST(PcrAtPacket, StepsByTheSlotPeriodAndWraps) {
