@@ -270,7 +270,8 @@ TEST_F(ApplicationTest, AutoPlayPlaysAtOnceLongAfterBootAndCountsDownJustAfterIt
     }
     m_commands.clear();
     platform::SetUptimeOffsetMilliseconds(0);
-    platform::SetUptimeOffsetMilliseconds(-static_cast<int64_t>(platform::UptimeMilliseconds()) + 97'500);
+    // Just past 97 s, so the count-down reads 3 however long the start-up below takes, up to almost a second.
+    platform::SetUptimeOffsetMilliseconds(-static_cast<int64_t>(platform::UptimeMilliseconds()) + 97'010);
     CApplication app(m_ui, m_face, m_hw, Options());
     ASSERT_EQ(app.InitInstance(), kAppOk);
     ASSERT_TRUE(app.Frame().AutoPlayPending());
