@@ -366,12 +366,25 @@ CPlayEngine::CPlayEngine(CCardLibrary& card, PlayEngineSinks sinks, PlayEngineTi
 CPlayEngine::~CPlayEngine() {
     Stop();
     if (m_thread.joinable()) m_thread.join();
+    for (auto& t : m_leaving) t.first.join();
 }
 
 bool CPlayEngine::Playing() const { return !m_finished.load(); }
 
 void CPlayEngine::Reap() {
-    if (m_thread.joinable()) m_thread.join();
+    // A thread whose end message is still being sent is not waited for: the window's thread that handles
+    // the message may be the one starting this playback.
+    if (m_thread.joinable()) {
+        if (m_exited && !m_exited->load())
+            m_leaving.emplace_back(std::move(m_thread), m_exited);
+        else
+            m_thread.join();
+    }
+    std::erase_if(m_leaving, [](auto& t) {
+        if (!t.second->load()) return false;
+        t.first.join();
+        return true;
+    });
 }
 
 int CPlayEngine::Start(PlaySettings settings) {
@@ -392,7 +405,12 @@ int CPlayEngine::Start(PlaySettings settings) {
     m_ramCopyPause->Set();
     m_runState = kPlayRunning;
     m_finished = false;
-    m_thread = std::thread([this] { Run(); });
+    auto exited = std::make_shared<std::atomic<bool>>(false);
+    m_exited = exited;
+    m_thread = std::thread([this, exited] {
+        Run();
+        exited->store(true);
+    });
     return 0;
 }
 

@@ -11,6 +11,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "orbitrax/engine/PlayResult.h"
 #include "orbitrax/engine/PlaySettings.h"
@@ -81,6 +82,10 @@ private:
 
     PlaySettings m_settings;
     std::thread m_thread;
+    // Set by each thread as the very last thing it does, after its end message has been handled.
+    std::shared_ptr<std::atomic<bool>> m_exited;
+    // Threads still inside their end message when the next playback started; joined once they leave.
+    std::vector<std::pair<std::thread, std::shared_ptr<std::atomic<bool>>>> m_leaving;
     std::mutex m_startStop;
     std::atomic<int> m_runState{kPlayStopped};
     std::atomic<bool> m_finished{true};

@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <future>
+#include <condition_variable>
 #include <mutex>
 #include <vector>
 
@@ -208,6 +210,43 @@ TEST_F(PlayEngineTest, WithoutLoopTheRangeLeavesOnceThenStuffingAndResult1000) {
     EXPECT_TRUE(std::all_of(got.begin() + 30 * 188, got.end(), [](uint8_t b) { return b == 0xFF; }));
     EXPECT_EQ(events.Last(kEventRunEnded), kPlayEnded);
     EXPECT_TRUE(engine->Draining());  // the empty FIFO at the end was no underrun
+}
+
+TEST_F(PlayEngineTest, ANewStartDoesNotWaitForTheLastPlaybacksEndMessage) {
+    // The end message is sent to the window's thread, which may itself be starting the next playback.
+    struct Gate {
+        std::mutex lock;
+        std::condition_variable cv;
+        bool open = false;
+        std::atomic<int> held{0};
+    };
+    auto gate = std::make_shared<Gate>();
+    PlayEngineSinks sinks;
+    sinks.send = [gate](uintptr_t, intptr_t) {
+        ++gate->held;
+        std::unique_lock<std::mutex> g(gate->lock);
+        gate->cv.wait(g, [&] { return gate->open; });
+    };
+    PlayEngineTimings t;
+    t.pumpWaitMs = 10;
+    engine = std::make_unique<CPlayEngine>(*sim.card, sinks, t);
+    const PlaySettings s = Ts(Join({Packet(0x300, 0), Packet(0x300, 1)}), 2);
+    ASSERT_EQ(engine->Start(s), 0);
+    ASSERT_TRUE(WaitUntil([&] {
+        sim.Board().Advance(1'000'000);
+        return gate->held.load() == 1;
+    }));
+    auto second = std::async(std::launch::async, [&] { return engine->Start(s); });
+    const bool startReturned = second.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+    {
+        std::lock_guard<std::mutex> g(gate->lock);
+        gate->open = true;
+    }
+    gate->cv.notify_all();
+    EXPECT_TRUE(startReturned);
+    EXPECT_EQ(second.get(), 0);
+    EXPECT_EQ(engine->Stop(), 0);
+    engine.reset();  // joins the thread that was left in its message
 }
 
 TEST_F(PlayEngineTest, UpdateOnRestampsCountersPcrPtsAndTimeTables) {
