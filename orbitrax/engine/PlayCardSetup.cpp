@@ -55,7 +55,9 @@ int ConfigureCardForPlay(CCardLibrary& card, const PlayModeSettings& s, const Pl
     if (rc >= 0) rc = card.SetModeBit(ModeBit::Update, w.update);
     if (rc >= 0) rc = card.SetModeBit(ModeBit::SuperFrameSync, w.superFrameSync);
     if (rc >= 0) rc = card.SetModeBit(ModeBit::NoSyncPulse, w.noSyncPulse);
-    if (rc >= 0) rc = card.SetStreamFormat(w.interval, w.width, false);
+    // A playback always marks its packet size as "other" (code 3): the board then takes the interval as
+    // the packet length, whatever the size.
+    if (rc >= 0) rc = card.SetStreamFormat(w.interval, w.width, true);
     if (rc < 0) return rc;
     if (hooks.optionPort) {
         rc = hooks.optionPort();

@@ -69,6 +69,7 @@ TEST(PlayCardSetup, ClockModeOptionAndFileListInOrderAndTheirFailures) {
     const uint32_t mode = sim.card->ModeWord();
     EXPECT_EQ(mode & (1u << 7), 1u << 7);  // SPI output off
     EXPECT_EQ((mode >> 24) & 0xFF, 203u);  // interval 204
+    EXPECT_EQ((mode >> 2) & 3, 3u);        // a playback writes the size code "other"
     EXPECT_EQ(sim.Board().GetStats().mode, mode);
 
     hooks.programClock = [] { return -5; };
