@@ -26,10 +26,6 @@ constexpr int kStopPolls = 50;
 
 constexpr uint64_t kUptimeNeededSeconds = 100;
 
-bool ValidPacketSize(int size) {
-    return size == 188 || size == 204 || size == 208 || size == 0 || size == 192;
-}
-
 bool InRange(int v, int lo, int hi) {
     return v >= lo && v <= hi;
 }
@@ -147,6 +143,10 @@ int CInstrument::PlaySideChanged() {
 }
 
 // ---- Play-side setters ----
+
+bool CInstrument::ValidPacketSize(int size) {
+    return size == 188 || size == 204 || size == 208 || size == 0 || size == 192;
+}
 
 int CInstrument::SetPacketSize(int size) {
     if (!ValidPacketSize(size)) return kInstrumentRefused;

@@ -136,6 +136,7 @@ public:
 
     // ---- Play-side setters (stop a running playback; some refresh a status pane) ----
     int SetPacketSize(int size);  // 188, 204, 208, 0 (Non TS), 192 (PartialTS)
+    static bool ValidPacketSize(int size);
     int SetRate(uint32_t num, uint32_t den);
     int SetRateMbps(double mbps);
     int SetDefaultRate(uint32_t num, uint32_t den);

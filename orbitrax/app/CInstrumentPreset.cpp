@@ -52,6 +52,9 @@ int CInstrument::Serialize(ArchiveReader& ar) {
     PresetRecord rec = CurrentRecord();
     const uint64_t clockBefore = rec.timePacketClockLocal;
     const int rc = ReadPresetRecord(ar, rec, [this](PresetRecord& r) { ApplyModeAndSource(r); });
+    // A packet size no output can have (a damaged or foreign file) would size the player's packet
+    // buffer: the one in use stays.
+    if (!ValidPacketSize(rec.settings.m_packetSize)) rec.settings.m_packetSize = m_s.m_packetSize;
     ApplyLoadedRecord(rec);
     if (rec.timePacketClockLocal != clockBefore)
         m_timePacketClock = CTimePacketClock::FromLocal(rec.timePacketClockLocal);

@@ -247,6 +247,26 @@ TEST_F(PresetLoadTest, BadFilesFailCleanly) {
     EXPECT_EQ(SavePresetFile(inst, PathOf("no-such-folder/x.set"), ""), kPresetFileError);
 }
 
+TEST_F(PresetLoadTest, APacketSizeNoOutputCanHaveKeepsTheOneInUse) {
+    // The player sizes its packet buffer from this field: -1 would ask for 4 GiB.
+    struct Case {
+        int32_t stored;
+        int32_t expected;
+    };
+    const Case cases[] = {{-1, 204}, {1, 204}, {189, 204}, {65536, 204}, {208, 208}, {0, 0}};
+    for (const Case& c : cases) {
+        inst.ResetToDefaults();
+        ASSERT_EQ(inst.SetPacketSize(204), 0);
+        PresetRecord rec;
+        rec.settings.m_recordMode = 1;
+        rec.settings.m_packetSize = c.stored;
+        rec.settings.m_rateNum = 7;
+        EXPECT_EQ(LoadPresetFile(inst, WriteFile("size.set", rec)), kArchiveOk) << c.stored;
+        EXPECT_EQ(inst.Settings().m_packetSize, c.expected) << c.stored;
+        EXPECT_EQ(inst.Settings().m_rateNum, 7u) << c.stored;  // the rest of the record is taken
+    }
+}
+
 TEST_F(PresetLoadTest, EveryTruncationOrFlippedByteThroughTheInstrumentEndsCleanly) {
     PresetRecord rec;
     rec.settings.m_recordMode = 1;
