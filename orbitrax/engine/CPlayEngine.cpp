@@ -305,18 +305,20 @@ private:
         if (rc == 0) rc = Flush();
         if (rc != 0) return rc;
         // A range shorter than the pump's prefill never starts the output by itself: once the pump has
-        // armed the FIFO and queued data, the output is started here.
-        bool queued = false;
-        for (int empty = 0; Running() && empty < 2;) {
+        // armed the FIFO and queued data, the output is started here. The end is an empty FIFO after the
+        // pump has handed every block over (asked first, so that no block is still on its way in); a board
+        // that drains faster than it is fed may never be seen holding anything.
+        while (Running()) {
+            const bool handedOver = m_card.PlayPumpDrained();
             uint32_t level = 0, control = 0;
             if (m_card.ReadRegister(kiva::kBoardSpace, kiva::kRegPlayLevel, level) < 0 ||
                 m_card.ReadRegister(kiva::kBoardSpace, kiva::kRegFifoControl, control) < 0)
                 break;
             const bool isEmpty = (level & 0x1FFFFu) == 0;
-            if (!isEmpty) queued = true;
             if (!isEmpty && control != kFifoPlayRun)
                 m_card.WriteRegister(kiva::kBoardSpace, kiva::kRegFifoControl, kFifoPlayRun);
-            empty = queued && isEmpty ? empty + 1 : 0;
+            if (handedOver && isEmpty)
+                break;
             SleepMs(m_e.m_timings.drainPollMs);
         }
         return Running() ? kPlayEnded : kStopped;

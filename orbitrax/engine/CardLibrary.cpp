@@ -652,6 +652,15 @@ int CCardLibrary::WriteWords(const uint32_t* words, std::size_t count) {
     return pump->Write(words, count);
 }
 
+bool CCardLibrary::PlayPumpDrained() const {
+    std::shared_ptr<CDmaPump> pump;
+    {
+        std::lock_guard<std::mutex> g(m->lock);
+        pump = m->pumps[0];
+    }
+    return !pump || pump->Drained();
+}
+
 int CCardLibrary::ReadBlock(uint32_t* block) {
     std::shared_ptr<CDmaPump> pump;
     {

@@ -150,6 +150,9 @@ public:
     // Hands words to the play pump; blocks while the pump is full or paused. 0, or a negative code when
     // the play pump is not running or stops meanwhile.
     int WriteWords(const uint32_t* words, std::size_t count);
+    // Every whole block handed to the play pump has been moved into the board's FIFO (true when no play
+    // pump runs). A partly filled block stays with the pump until it is completed.
+    bool PlayPumpDrained() const;
     // Recorded data: returns the number of bytes (or words) delivered; fewer (down to 0) when the record
     // pump stops; a negative code when it is not running.
     int ReadBlock(uint32_t* block);  // one 4096-byte block

@@ -369,6 +369,16 @@ int CDmaPump::Write(const uint32_t* words, std::size_t count) {
     return 0;
 }
 
+bool CDmaPump::Drained() const {
+    auto s = m_state;
+    if (!s)
+        return true;
+    for (const Buffer& b : s->buffers)
+        if (b.full.load(std::memory_order_acquire))
+            return false;
+    return true;
+}
+
 int CDmaPump::ReadBlock(uint8_t* block) {
     auto s = m_state;
     if (!s || m_direction != PumpDirection::Record)

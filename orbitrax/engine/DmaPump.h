@@ -46,6 +46,8 @@ public:
     // Play: copies words into the buffers, handing each full buffer to the thread; blocks while both are
     // full. 0, or -1 when the pump stops or is not running.
     int Write(const uint32_t* words, std::size_t count);
+    // Play: every whole buffer handed over has gone to the board (called by the writer's thread).
+    bool Drained() const;
     // Record: one 4096-byte block; 4096, or 0 when the pump stops first.
     int ReadBlock(uint8_t* block);
 

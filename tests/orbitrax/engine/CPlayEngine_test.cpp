@@ -212,6 +212,23 @@ TEST_F(PlayEngineTest, WithoutLoopTheRangeLeavesOnceThenStuffingAndResult1000) {
     EXPECT_TRUE(engine->Draining());  // the empty FIFO at the end was no underrun
 }
 
+TEST_F(PlayEngineTest, WithoutLoopARangeEndsEvenWhenTheBoardDrainsFasterThanItIsFed) {
+    // Past the prefill, on a board that sends each block as it arrives: the FIFO is never seen holding
+    // anything at the end, yet everything has left.
+    sim.Board().SetUnthrottled(true);
+    constexpr int kPackets = 40'000;  // 7.5 MB
+    std::vector<Bytes> packets;
+    for (int i = 0; i < kPackets; ++i) packets.push_back(Packet(0x200, i, i));
+    const Bytes file = Join(packets);
+    ASSERT_EQ(engine->Start(Ts(file, kPackets)), 0);
+    EXPECT_TRUE(WaitUntil([&] { return !engine->Playing(); }, 10.0));
+    EXPECT_EQ(engine->Stop(), 0);
+    Bytes got = out->TakeAll();
+    ASSERT_GE(got.size(), file.size());
+    EXPECT_TRUE(std::equal(file.begin(), file.end(), got.begin()));
+    EXPECT_EQ(events.Last(kEventRunEnded), kPlayEnded);
+}
+
 TEST_F(PlayEngineTest, ANewStartDoesNotWaitForTheLastPlaybacksEndMessage) {
     // The end message is sent to the window's thread, which may itself be starting the next playback.
     struct Gate {
