@@ -209,9 +209,32 @@ BusStatus PciBus::LockDma(void* buffer, std::size_t size, uint64_t& busAddress) 
         return BusStatus::Refused;
     if (!buffer || size == 0)
         return BusStatus::Failed;
+    // The bridge takes 32-bit bus addresses: ranges are handed out below 4 GiB, freed ones used again.
+    auto span = [](std::size_t n) { return (static_cast<uint64_t>(n) + 0xFFFF) & ~static_cast<uint64_t>(0xFFFF); };
+    const uint64_t need = span(size);
+    if (need > kBusTop - kBusBase)
+        return BusStatus::NoResources;
     std::lock_guard<std::mutex> g(m_lock);
-    busAddress = m_nextBusAddress;
-    m_nextBusAddress += (size + 0xFFFF) & ~static_cast<uint64_t>(0xFFFF);
+    uint64_t at = m_nextBusAddress;
+    for (int wraps = 0;;) {
+        if (at + need > kBusTop) {
+            if (++wraps > 1)
+                return BusStatus::NoResources;
+            at = kBusBase;
+        }
+        // The last range that starts before this one would end; ranges do not overlap, so no earlier
+        // one can reach further.
+        auto it = m_dma.lower_bound(at + need);
+        if (it == m_dma.begin())
+            break;
+        --it;
+        const uint64_t end = it->first + span(it->second.second);
+        if (end <= at)
+            break;
+        at = end;
+    }
+    busAddress = at;
+    m_nextBusAddress = at + need;
     m_dma[busAddress] = {static_cast<uint8_t*>(buffer), size};
     return BusStatus::Ok;
 }

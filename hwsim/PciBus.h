@@ -115,7 +115,8 @@ private:
     std::map<uintptr_t, Attachment> m_attached;
     uintptr_t m_nextHandle = 1;
     std::map<uint64_t, std::pair<uint8_t*, std::size_t>> m_dma;  // bus address -> host range
-    uint64_t m_nextBusAddress = 0x10000000;
+    static constexpr uint64_t kBusBase = 0x10000000, kBusTop = uint64_t{1} << 32;
+    uint64_t m_nextBusAddress = kBusBase;
     std::map<uintptr_t, std::unique_ptr<Interrupt>> m_interrupts;
 };
 
