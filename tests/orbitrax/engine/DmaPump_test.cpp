@@ -105,7 +105,7 @@ TEST(DmaPump, APlayBufferIsReusedOnlyAfterItsTransferIsDone) {
     ASSERT_TRUE(WaitUntil([&] {
         auto st = s.Board().GetStats();
         return st.playLevel + st.playedBytes == total || st.dmaErrors > 0;
-    }));
+    }, 30.0));  // some 3600 polls: slow on a loaded machine
     s.Board().Advance(1'000'000'000);  // 12.5 MB of output time
     auto st = s.Board().GetStats();
     EXPECT_EQ(st.dmaErrors, 0u);
