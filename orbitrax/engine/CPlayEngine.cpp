@@ -22,6 +22,7 @@ constexpr uint64_t kRamCopyBeforePlayBps = 120'000'000;
 constexpr std::size_t kBatchBytes = 64 * 1024;
 constexpr uint32_t kFifoPlayRun = 3;  // FIFO control: output running
 constexpr int64_t kUnixEpochMjdSeconds = int64_t{40587} * 86400;
+constexpr uint32_t kMinTsPacket = 188, kMaxTsPacket = 208;
 
 void SleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
@@ -393,6 +394,10 @@ int CPlayEngine::Start(PlaySettings settings) {
     std::lock_guard<std::mutex> g(m_startStop);
     if (Playing()) return kPlayCannotStart;
     Reap();
+    // Packet buffers are sized from these: a size no TS has is refused before anything is allocated.
+    auto tsSize = [](uint32_t n) { return n >= kMinTsPacket && n <= kMaxTsPacket; };
+    if (!settings.nonTs && (!tsSize(settings.filePacketSize) || !tsSize(settings.outputPacketSize)))
+        return kPlayCannotStart;
     if (settings.ramMode) {
         if (!settings.ram.buffer) return kPlayNoRamBuffer;
         if (settings.PassBytes() > settings.ram.size) return kPlayRangeTooLarge;

@@ -430,6 +430,17 @@ TEST_F(PlayEngineTest, StartFailuresAreReportedAsCodes) {
     ram.count = 3;  // the start/stop range fits
     EXPECT_EQ(engine->Start(ram), 0);
     engine->Stop();
+
+    // Packet sizes no TS has (a damaged setting) are refused, not allocated.
+    for (uint32_t bad : {0u, 187u, 209u, 0xFFFFFFFFu}) {
+        PlaySettings odd = Ts(Bytes(188 * 4, 0x47), 4);
+        odd.outputPacketSize = bad;
+        EXPECT_EQ(engine->Start(odd), kPlayCannotStart) << bad;
+        odd.outputPacketSize = 188;
+        odd.filePacketSize = bad;
+        EXPECT_EQ(engine->Start(odd), kPlayCannotStart) << bad;
+    }
+    EXPECT_FALSE(engine->Playing());
 }
 
 TEST_F(PlayEngineTest, NonTsLoopsWithoutAGap) {
