@@ -13,7 +13,7 @@ using Clock = std::chrono::steady_clock;
 // One Send in flight. The waiter sleeps on its own queue's condition (so that it can serve sends made to
 // it meanwhile) or, when it owns no queue, on the one here.
 struct MessageQueue::PendingSend {
-    MessageQueue* notify = nullptr;
+    std::shared_ptr<Sync> notify;
     std::mutex mutex;
     std::condition_variable done;
     bool finished = false;
@@ -21,8 +21,8 @@ struct MessageQueue::PendingSend {
     intptr_t result = 0;
 
     void Complete(intptr_t value, bool ok) {
-        std::mutex& m = notify ? notify->m_mutex : mutex;
-        std::condition_variable& cv = notify ? notify->m_wake : done;
+        std::mutex& m = notify ? notify->mutex : mutex;
+        std::condition_variable& cv = notify ? notify->wake : done;
         {
             std::lock_guard<std::mutex> guard(m);
             result = value;
@@ -97,7 +97,7 @@ int MessageQueue::SendTimeout(uint32_t msg, uintptr_t wParam, intptr_t lParam,
 
     auto pending = std::make_shared<PendingSend>();
     MessageQueue* own = Current();
-    pending->notify = own;
+    if (own) pending->notify = own->m_sync;
     {
         std::lock_guard<std::mutex> guard(m_mutex);
         if (m_stopped) return kNotDelivered;

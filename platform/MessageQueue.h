@@ -100,8 +100,15 @@ private:
     bool FireTimers(std::unique_lock<std::mutex>& lock);
     std::chrono::steady_clock::time_point NextTimerDue() const;
 
-    mutable std::mutex m_mutex;
-    std::condition_variable m_wake;
+    // The queue's lock and wake-up live apart from it and are shared with the sends that wait on this
+    // queue: a send completed after its waiter gave up (time-out) and its queue went away still finds them.
+    struct Sync {
+        std::mutex mutex;
+        std::condition_variable wake;
+    };
+    std::shared_ptr<Sync> m_sync = std::make_shared<Sync>();
+    std::mutex& m_mutex = m_sync->mutex;
+    std::condition_variable& m_wake = m_sync->wake;
     std::deque<Item> m_items;
     std::map<uintptr_t, Timer> m_timers;
     Handler m_handler;

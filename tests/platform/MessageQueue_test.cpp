@@ -89,6 +89,20 @@ TEST(MessageQueue, SendTimeoutGivesUpOnALoopThatDoesNotRun) {
     EXPECT_EQ(result.get(), MessageQueue::kNotDelivered);
 }
 
+TEST(MessageQueue, ASendHandledAfterItsSenderGaveUpAndWentAwayIsHarmless) {
+    // The sender owns a queue, times out, and its queue is destroyed before the target handles the message:
+    // completing that send must not touch the destroyed queue (ASan build: heap-use-after-free before).
+    MessageQueue target([](const Message&) -> intptr_t { return 1; });
+    std::thread sender([&] {
+        auto own = std::make_unique<MessageQueue>();
+        intptr_t r = 0;
+        EXPECT_EQ(target.SendTimeout(WM_USER, 0, 0, 10ms, r), MessageQueue::kNotDelivered);
+        own.reset();
+    });
+    sender.join();
+    EXPECT_TRUE(target.PumpFor(10ms));  // handles the abandoned send
+}
+
 TEST(MessageQueue, TwoOwnersSendingToEachOtherDoNotDeadlock) {
     // This thread waits in a send to the worker, whose handler sends back to this thread's queue.
     MessageQueue mainQueue([](const Message& m) -> intptr_t { return static_cast<intptr_t>(m.wParam) * 2; });
