@@ -147,6 +147,9 @@ void CPlayController::OnEngineEvent(uintptr_t code, intptr_t value) {
             m_emptyShown = false;
             return;
         case orbitrax::kEventRunEnded:
+            // The thread marks itself finished before it sends this: a playback still running is a newer
+            // one, started while the old thread's message waited in the queue. It must not be stopped.
+            if (m_instrument.Engine().PlaybackRunning()) return;
             if (value < 0) ShowError(EngineResultMessage(static_cast<int>(value), m_remote));
             StopPlayback();
             return;

@@ -56,6 +56,8 @@ public:
         return state;
     }
     uint64_t PlaybackPacketsInPass() const override { return packets; }
+    bool threadRunning = false;  // the engine's current play thread has not finished
+    bool PlaybackRunning() const override { return threadRunning; }
     bool ClockUnlocked() override { return unlocked; }
     bool ramRefused = false;
     int AllocateRamBuffer() override { return ramRefused ? -1 : NullInstrumentEngine::AllocateRamBuffer(); }
@@ -185,6 +187,18 @@ TEST(PlayController, EngineMessagesDriveTheRunStatusAndTheEnd) {
     p.play.OnEngineEvent(orbitrax::kEventRunEnded, orbitrax::kPlaySyncByteError);
     EXPECT_EQ(p.ui.Messages(), std::vector<std::string>{"Ts Sync Byte Error.\nPlease set Update mode to OFF."});
     EXPECT_EQ(p.engine.stops, 2);
+}
+
+TEST(PlayController, AnEndMessageOfAnEarlierPlaybackDoesNotStopTheNewOne) {
+    // The old thread's end message waited in the queue while the window started the next playback.
+    Player p;
+    p.WithFile();
+    p.Send(platform::WM_COMMAND, kCmdPlay);
+    p.engine.threadRunning = true;
+    p.play.OnEngineEvent(orbitrax::kEventRunEnded, orbitrax::kPlaySyncByteError);
+    EXPECT_EQ(p.engine.stops, 0);
+    EXPECT_TRUE(p.ui.Messages().empty());
+    EXPECT_EQ(p.instrument.RunState(), kRunPlaying);
 }
 
 TEST(PlayController, OutputBufferEmptyOnlyWhilePlaying) {
