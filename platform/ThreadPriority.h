@@ -1,6 +1,7 @@
 #pragma once
 // Thread priorities with the instrument's levels. Linux lets an ordinary user lower a thread's
-// priority but seldom raise it, so this is a best effort: a refusal is remembered, not failed.
+// priority but seldom raise it, so this is a best effort: a refusal is remembered, not failed, and a
+// lowering that could not be taken back is not made.
 
 namespace platform {
 

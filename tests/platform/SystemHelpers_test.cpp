@@ -1,6 +1,11 @@
 // The small system helpers: uptime, disk space, thread priorities, trace.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <string>
 #include <thread>
@@ -31,13 +36,37 @@ TEST(DiskSpace, ReportsAFileSystemAndFailsOnAMissingPath) {
 }
 
 TEST(ThreadPriority, RaisingIsBestEffortAndLoweringTakesEffect) {
+    if (geteuid() != 0) GTEST_SKIP() << "an unprivileged thread may not lower itself (next test)";
     std::thread([] {
         EXPECT_EQ(platform::SetCurrentThreadPriority(platform::ThreadPriority::TimeCritical), 0);
         EXPECT_EQ(platform::CurrentThreadPriority(), platform::ThreadPriority::TimeCritical);
         EXPECT_EQ(platform::SetCurrentThreadPriority(platform::ThreadPriority::Idle), 0);
-        EXPECT_TRUE(platform::AppliedByTheSystem());  // lowering is always allowed
+        EXPECT_TRUE(platform::AppliedByTheSystem());
+        EXPECT_EQ(getpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid))), 19);
     }).join();
     EXPECT_EQ(platform::CurrentThreadPriority(), platform::ThreadPriority::Normal);  // per thread
+}
+
+TEST(ThreadPriority, ALoweringThatCouldNotBeTakenBackIsNotMade) {
+    // An unprivileged process without RLIMIT_NICE room cannot raise a thread again once lowered, so a
+    // paused pump would stay at idle priority after the pause. In a child that drops root first.
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (geteuid() == 0 && (setresgid(65534, 65534, 65534) != 0 || setresuid(65534, 65534, 65534) != 0))
+            _exit(3);
+        const rlimit none{0, 0};
+        if (setrlimit(RLIMIT_NICE, &none) != 0) _exit(4);
+        const auto tid = static_cast<id_t>(syscall(SYS_gettid));
+        const int before = getpriority(PRIO_PROCESS, tid);
+        platform::SetCurrentThreadPriority(platform::ThreadPriority::Idle);
+        const bool kept = !platform::AppliedByTheSystem() && getpriority(PRIO_PROCESS, tid) == before;
+        _exit(kept || before >= 19 ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 TEST(Trace, ASinkReceivesFormattedLinesOnlyWhileEnabled) {
