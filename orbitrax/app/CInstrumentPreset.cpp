@@ -18,7 +18,11 @@ void CInstrument::Serialize(ArchiveWriter& ar) const {
 }
 
 void CInstrument::ApplyLoadedRecord(const PresetRecord& rec) {
+    const int16_t standard = m_s.m_standard;
     m_s = rec.settings;
+    // An analysis standard outside MPEG2..ATSC (a damaged or foreign file) would make a plain TS be taken
+    // for one of the probe's own formats, already in the data file re-opened by the mode switch.
+    if (m_s.m_standard < kStreamMpeg2 || m_s.m_standard > kStreamAtsc) m_s.m_standard = standard;
     m_ieee1394.Restore(rec.ieee1394);
     m_smpte310m.Restore(rec.smpte310m);
     m_modulator.Restore(rec.modulator);

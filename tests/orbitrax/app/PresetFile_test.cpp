@@ -267,6 +267,21 @@ TEST_F(PresetLoadTest, APacketSizeNoOutputCanHaveKeepsTheOneInUse) {
     }
 }
 
+TEST_F(PresetLoadTest, AnAnalysisStandardOutsideMpeg2ToAtscKeepsTheOneInUse) {
+    const int16_t stored[] = {-1, 4, 6, 7, 8, 300, 3, 0};
+    for (const int16_t s : stored) {
+        inst.ResetToDefaults();
+        ASSERT_EQ(inst.SetStandard(kStreamDvb), 0);
+        PresetRecord rec;
+        rec.settings.m_recordMode = 1;
+        rec.settings.m_standard = s;
+        rec.settings.m_rateNum = 7;
+        EXPECT_EQ(LoadPresetFile(inst, WriteFile("standard.set", rec)), kArchiveOk) << s;
+        EXPECT_EQ(inst.Settings().m_standard, s >= 0 && s <= 3 ? s : kStreamDvb) << s;
+        EXPECT_EQ(inst.Settings().m_rateNum, 7u) << s;
+    }
+}
+
 TEST_F(PresetLoadTest, EveryTruncationOrFlippedByteThroughTheInstrumentEndsCleanly) {
     PresetRecord rec;
     rec.settings.m_recordMode = 1;
