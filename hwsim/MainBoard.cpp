@@ -335,6 +335,11 @@ uint64_t MainBoard::NextWakeNs() {
     return static_cast<uint64_t>(std::clamp<unsigned __int128>(ns, kMinNs, kIdleNs));
 }
 
+namespace {
+constexpr uint64_t kSpinNs = 300'000;       // watched, not slept, before a datagram is due
+constexpr uint64_t kSpinAboveNs = 900'000;  // only for waits this long: at most a third of the time
+}  // namespace
+
 void MainBoard::RealTimeLoop() {
     // Wake when the next datagram is due rather than on a fixed tick, so the output leaves smoothly and
     // not in bursts; the default timer slack of 50 us would be most of the error.
@@ -349,12 +354,18 @@ void MainBoard::RealTimeLoop() {
     clock_gettime(CLOCK_MONOTONIC, &last);
     auto toNs = [](const timespec& t) { return static_cast<uint64_t>(t.tv_sec) * 1'000'000'000ull + t.tv_nsec; };
     while (!m_realTimeStop) {
-        const uint64_t deadline = toNs(last) + NextWakeNs();
-        timespec at{static_cast<time_t>(deadline / 1'000'000'000ull), static_cast<long>(deadline % 1'000'000'000ull)};
+        const uint64_t wait = NextWakeNs();
+        const uint64_t deadline = toNs(last) + wait;
+        // A long sleep lets the host park the CPU, and waking it again costs up to milliseconds on a
+        // virtual machine: for waits long enough that it costs little, sleep short of the deadline and
+        // watch the clock for the rest.
+        const uint64_t sleepUntil = wait > kSpinAboveNs ? deadline - kSpinNs : deadline;
+        timespec at{static_cast<time_t>(sleepUntil / 1'000'000'000ull), static_cast<long>(sleepUntil % 1'000'000'000ull)};
         while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &at, nullptr) == EINTR) {
         }
         timespec now{};
         clock_gettime(CLOCK_MONOTONIC, &now);
+        while (toNs(now) < deadline && !m_realTimeStop) clock_gettime(CLOCK_MONOTONIC, &now);
         const uint64_t ns = toNs(now) - toNs(last);
         last = now;
         // A short stall of this thread (the host busy for some milliseconds) is caught up, so the
