@@ -37,6 +37,30 @@ void PlayFor(SimCard& s, uint64_t ns, uint64_t step, const std::function<bool()>
     }
 }
 
+// Starts the play pump, keeps it fed, plays `seconds` of board time with the FIFO kept nearly full, and
+// returns the board's counters from the end of that time (before the pump stops).
+hwsim::MainBoard::Stats PlaySecondsAtTheProgrammedRate(SimCard& s, uint64_t seconds, uint64_t step) {
+    hwsim::MainBoard::Stats st;
+    EXPECT_EQ(s.card->StartPump(PumpDirection::Play), 0);
+    std::atomic<bool> stop{false};
+    auto feeder = std::async(std::launch::async, [&] {
+        const auto block = cardtest::Pattern(16384);
+        while (!stop && s.card->WriteWords(block.data(), block.size()) == 0) {
+        }
+    });
+    if (WaitUntil([&] { return s.Board().GetStats().fifoControl == 3; })) {
+        PlayFor(s, seconds * 1'000'000'000, step,
+                [&] { return s.Board().GetStats().playLevel >= kFifo - 2 * kiva::kBlockBytes; });
+        st = s.Board().GetStats();
+    } else {
+        ADD_FAILURE() << "the play FIFO never ran";
+    }
+    stop = true;
+    EXPECT_EQ(s.card->StopPump(PumpDirection::Play), 0);
+    feeder.get();
+    return st;
+}
+
 }  // namespace
 
 TEST(DmaPump, PlayedWordsLeaveThePortInOrderOnlyAfterThePrefill) {
@@ -120,22 +144,8 @@ TEST(DmaPump, BytesLeavingInAMinuteOfBoardTimeMatchTheProgrammedRate) {
     ASSERT_EQ(s.card->OpenCard(), 0);
     const uint64_t num = 27'000'000ull * 5, den = 7;  // 19.285714... Mbit/s, not a whole number
     s.clock->SetRate(num, den);
-    ASSERT_EQ(s.card->StartPump(PumpDirection::Play), 0);
-
-    std::atomic<bool> stop{false};
-    auto feeder = std::async(std::launch::async, [&] {
-        const auto block = cardtest::Pattern(16384);
-        while (!stop && s.card->WriteWords(block.data(), block.size()) == 0) {
-        }
-    });
-    ASSERT_TRUE(WaitUntil([&] { return s.Board().GetStats().fifoControl == 3; }));
     const uint64_t seconds = 60;
-    PlayFor(s, seconds * 1'000'000'000, 500'000'000,
-            [&] { return s.Board().GetStats().playLevel >= kFifo - 2 * kiva::kBlockBytes; });
-    auto st = s.Board().GetStats();
-    stop = true;
-    EXPECT_EQ(s.card->StopPump(PumpDirection::Play), 0);
-    feeder.get();
+    const auto st = PlaySecondsAtTheProgrammedRate(s, seconds, 500'000'000);
 
     const uint64_t expect = num * seconds / den / 8;
     EXPECT_LE(st.playedBytes > expect ? st.playedBytes - expect : expect - st.playedBytes, kiva::kBlockBytes);
@@ -154,22 +164,8 @@ TEST(DmaPump, BytesLeavingMatchARateProgrammedThroughTheSynthesisers) {
     ASSERT_EQ(clock.ProgramReferenceClock(kClockInternal, {1, 1}, false), kClockOk);
     RateRatio made;
     ASSERT_EQ(ProgramPlayRateMbps(clock, 38.785316, made), kClockOk);
-    ASSERT_EQ(s.card->StartPump(PumpDirection::Play), 0);
-
-    std::atomic<bool> stop{false};
-    auto feeder = std::async(std::launch::async, [&] {
-        const auto block = cardtest::Pattern(16384);
-        while (!stop && s.card->WriteWords(block.data(), block.size()) == 0) {
-        }
-    });
-    ASSERT_TRUE(WaitUntil([&] { return s.Board().GetStats().fifoControl == 3; }));
     const uint64_t seconds = 20;
-    PlayFor(s, seconds * 1'000'000'000, 100'000'000,
-            [&] { return s.Board().GetStats().playLevel >= kFifo - 2 * kiva::kBlockBytes; });
-    const uint64_t played = s.Board().GetStats().playedBytes;
-    stop = true;
-    EXPECT_EQ(s.card->StopPump(PumpDirection::Play), 0);
-    feeder.get();
+    const uint64_t played = PlaySecondsAtTheProgrammedRate(s, seconds, 100'000'000).playedBytes;
 
     // What the software believes it programmed, 27 MHz x n / m, is what leaves the board.
     const uint64_t expect = 27'000'000ull * made.num * seconds / made.den / 8;
