@@ -56,8 +56,13 @@ CDashletTray::CDashletTray(CDashletLog& log, QObject* parent) : QObject(parent),
 }
 
 CDashletTray::~CDashletTray() {
-    if (m_window) m_window->SetWakeHook({});
+    Detach();
     m_icon->hide();
+}
+
+void CDashletTray::Detach() {
+    if (m_window) m_window->SetWakeHook({});
+    m_window = nullptr;
 }
 
 void CDashletTray::Attach(platform::MessageQueue& window) {

@@ -30,6 +30,7 @@ public:
     // The queue this face serves: pumped whenever something is queued and on a short timer (for the
     // blink timer). When the queue stops, Qt's loop ends.
     void Attach(platform::MessageQueue& window);
+    void Detach();  // before the queue goes away
 
     // Shows the icon; false (logged) when there is no notification area.
     bool ShowIcon();

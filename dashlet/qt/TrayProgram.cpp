@@ -20,6 +20,7 @@ int RunTrayProgram(const DashletOptions& options, CDashletLog& log, int argc, ch
         tray.Attach(app.MainWindow());
         tray.ShowIcon();
         if (!app.MainWindow().IsStopped()) qapp.exec();
+        tray.Detach();
     });
 }
 
