@@ -20,7 +20,8 @@ bool AcceptedFromLink(const platform::LinkMessage& m) {
 
 }  // namespace
 
-CDashletApp::CDashletApp(DashletUserInterface& ui, KeyInjector& keys, CDashletLog& log, DashletOptions options)
+CDashletApp::CDashletApp(DashletUserInterface& ui, KeyInjector& keys, CDashletLog& log,
+                         DashletOptions options)
     : m_ui(ui),
       m_log(log),
       m_options(std::move(options)),
@@ -30,7 +31,9 @@ CDashletApp::CDashletApp(DashletUserInterface& ui, KeyInjector& keys, CDashletLo
     m_window.SetHandler([this](const platform::Message& m) { return WindowProc(m); });
 }
 
-CDashletApp::~CDashletApp() { ExitInstance(); }
+CDashletApp::~CDashletApp() {
+    ExitInstance();
+}
 
 int CDashletApp::InitInstance() {
     const int lock = m_lock.Acquire(kMutexName, m_options.runtimeFolder);
@@ -55,7 +58,8 @@ int CDashletApp::InitInstance() {
 
     const int open = m_panel.Open(m_options.device);
     if (open != 0) {
-        m_log.Trace("The panel's port %s cannot be opened: %s\n", m_options.device.c_str(), std::strerror(-open));
+        m_log.Trace("The panel's port %s cannot be opened: %s\n", m_options.device.c_str(),
+                    std::strerror(-open));
     } else {
         m_panel.PulseRts();
         m_panel.FrontPanelReset();
@@ -108,8 +112,12 @@ intptr_t CDashletApp::WindowProc(const platform::Message& message) {
     }
 }
 
-void CDashletApp::Start(std::chrono::milliseconds interval) { m_window.SetTimer(kBlinkTimerId, interval); }
+void CDashletApp::Start(std::chrono::milliseconds interval) {
+    m_window.SetTimer(kBlinkTimerId, interval);
+}
 
-void CDashletApp::Stop() { m_window.KillTimer(kBlinkTimerId); }
+void CDashletApp::Stop() {
+    m_window.KillTimer(kBlinkTimerId);
+}
 
 }  // namespace dashlet

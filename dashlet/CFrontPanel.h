@@ -26,7 +26,7 @@ struct PanelTiming {
     // Each wait for an answer of the panel in FrontPanelReset (the port's read time-out): a silent
     // or absent panel must not hold up the start for ever.
     std::chrono::milliseconds answerWait{1000};
-    std::chrono::milliseconds rtsStep{100};       // the RTS pulse's waits
+    std::chrono::milliseconds rtsStep{100};        // the RTS pulse's waits
     std::chrono::milliseconds writeTimeout{1000};  // a write the line does not take in time ends short
 };
 

@@ -19,7 +19,9 @@ namespace dashlet {
 CPanelReader::CPanelReader(CFrontPanel& panel, KeyInjector& keys, DashletUserInterface& ui, CDashletLog& log)
     : m_panel(panel), m_keys(keys), m_ui(ui), m_log(log) {}
 
-CPanelReader::~CPanelReader() { Stop(); }
+CPanelReader::~CPanelReader() {
+    Stop();
+}
 
 int CPanelReader::Start() {
     if (IsRunning()) return 0;

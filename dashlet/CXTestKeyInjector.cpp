@@ -15,15 +15,17 @@ struct KeySymEntry {
     KeySym sym;
 };
 constexpr KeySymEntry kKeySyms[] = {
-    {PanelKey::F11, XK_F11},     {PanelKey::F10, XK_F10},   {PanelKey::F9, XK_F9},
-    {PanelKey::Alt, XK_Alt_L},   {PanelKey::Esc, XK_Escape}, {PanelKey::Tab, XK_Tab},
+    {PanelKey::F11, XK_F11},      {PanelKey::F10, XK_F10},     {PanelKey::F9, XK_F9},
+    {PanelKey::Alt, XK_Alt_L},    {PanelKey::Esc, XK_Escape},  {PanelKey::Tab, XK_Tab},
     {PanelKey::Enter, XK_Return}, {PanelKey::Right, XK_Right}, {PanelKey::Left, XK_Left},
-    {PanelKey::Up, XK_Up},       {PanelKey::Down, XK_Down}, {PanelKey::Space, XK_space},
+    {PanelKey::Up, XK_Up},        {PanelKey::Down, XK_Down},   {PanelKey::Space, XK_space},
 };
 
 }  // namespace
 
-CXTestKeyInjector::~CXTestKeyInjector() { XCloseDisplay(m_display); }
+CXTestKeyInjector::~CXTestKeyInjector() {
+    XCloseDisplay(m_display);
+}
 
 std::unique_ptr<CXTestKeyInjector> CXTestKeyInjector::Open(const char* display, std::string& reason) {
     Display* d = XOpenDisplay(display);

@@ -39,7 +39,8 @@ SIGINT or SIGTERM.
 )";
 }
 
-int ParseDashletCommandLine(const std::vector<std::string>& args, CDashletCommandLine& line, std::string& error) {
+int ParseDashletCommandLine(const std::vector<std::string>& args, CDashletCommandLine& line,
+                            std::string& error) {
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         if (a == "--help" || a == "-h") {

@@ -24,7 +24,8 @@ struct CDashletCommandLine {
 };
 
 // 0, or -1 with a message in `error`.
-int ParseDashletCommandLine(const std::vector<std::string>& args, CDashletCommandLine& line, std::string& error);
+int ParseDashletCommandLine(const std::vector<std::string>& args, CDashletCommandLine& line,
+                            std::string& error);
 std::string DashletHelp();
 
 // The tray face when asked for, or by default when there is a screen to show it on.

@@ -38,8 +38,8 @@ inline constexpr const char* kAlreadyExists = "Program already exists.";
 inline constexpr const char* kEventFailed = "Failed to create event for thread!";
 inline constexpr const char* kTtyErrorCaption = "TTY Error!";
 inline constexpr const char* kCommErrorFormat = "<CE-%u>";
-inline constexpr const char* kWaitErrorCaption = "Error1";   // a wait for a read or write ended in an error
-inline constexpr const char* kLineErrorCaption = "Error2";   // the driver flagged errors on bytes that came
-inline constexpr const char* kReadErrorCaption = "Error3";   // a read failed at once
+inline constexpr const char* kWaitErrorCaption = "Error1";  // a wait for a read or write ended in an error
+inline constexpr const char* kLineErrorCaption = "Error2";  // the driver flagged errors on bytes that came
+inline constexpr const char* kReadErrorCaption = "Error3";  // a read failed at once
 
 }  // namespace dashlet

@@ -6,8 +6,8 @@
 
 namespace dashlet {
 
-int RunDashletProgram(DashletUserInterface& ui, KeyInjector& keys, CDashletLog& log, const DashletOptions& options,
-                      const std::function<void(CDashletApp&)>& loop) {
+int RunDashletProgram(DashletUserInterface& ui, KeyInjector& keys, CDashletLog& log,
+                      const DashletOptions& options, const std::function<void(CDashletApp&)>& loop) {
     CDashletApp app(ui, keys, log, options);
     platform::CloseOnTerminationSignal(&app.MainWindow());
     const int rc = app.InitInstance();

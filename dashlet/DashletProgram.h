@@ -13,7 +13,7 @@ class DashletUserInterface;
 class KeyInjector;
 struct DashletOptions;
 
-int RunDashletProgram(DashletUserInterface& ui, KeyInjector& keys, CDashletLog& log, const DashletOptions& options,
-                      const std::function<void(CDashletApp&)>& loop);
+int RunDashletProgram(DashletUserInterface& ui, KeyInjector& keys, CDashletLog& log,
+                      const DashletOptions& options, const std::function<void(CDashletApp&)>& loop);
 
 }  // namespace dashlet

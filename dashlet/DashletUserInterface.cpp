@@ -11,6 +11,8 @@ void CLogUserInterface::ShowMessage(BoxKind, std::string_view caption, std::stri
     m_log.Line(std::string(caption) + ": " + std::string(text));
 }
 
-void CLogUserInterface::ShowAbout() { m_log.Line(std::string("Dashlet Version ") + kVersion); }
+void CLogUserInterface::ShowAbout() {
+    m_log.Line(std::string("Dashlet Version ") + kVersion);
+}
 
 }  // namespace dashlet

@@ -40,7 +40,8 @@ int main(int argc, char** argv) {
     options.device = ResolvePort(line, registry);
     options.runtimeFolder = line.runtimeFolder;
 
-    if (WantsTray(line, std::getenv("QT_QPA_PLATFORM"), std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"))) {
+    if (WantsTray(line, std::getenv("QT_QPA_PLATFORM"), std::getenv("DISPLAY"),
+                  std::getenv("WAYLAND_DISPLAY"))) {
 #ifdef DASHLET_HAVE_QT
         return RunTrayProgram(options, log, argc, argv);
 #else

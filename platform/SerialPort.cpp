@@ -16,7 +16,9 @@ namespace platform {
 
 namespace {
 
-std::chrono::steady_clock::time_point Now() { return std::chrono::steady_clock::now(); }
+std::chrono::steady_clock::time_point Now() {
+    return std::chrono::steady_clock::now();
+}
 
 struct Speed {
     int baud;
@@ -86,7 +88,9 @@ int PollOne(int fd, short events, int wakeFd, std::chrono::milliseconds timeout,
 
 }  // namespace
 
-SerialPort::~SerialPort() { Close(); }
+SerialPort::~SerialPort() {
+    Close();
+}
 
 int SerialPort::Open(const std::string& device, const SerialSettings& settings) {
     Close();
@@ -180,9 +184,13 @@ int SerialPort::SetModemLine(int line, bool on) {
     return ioctl(m_fd, on ? TIOCMBIS : TIOCMBIC, &line) == 0 ? 0 : -errno;
 }
 
-int SerialPort::SetRts(bool on) { return SetModemLine(TIOCM_RTS, on); }
+int SerialPort::SetRts(bool on) {
+    return SetModemLine(TIOCM_RTS, on);
+}
 
-int SerialPort::SetDtr(bool on) { return SetModemLine(TIOCM_DTR, on); }
+int SerialPort::SetDtr(bool on) {
+    return SetModemLine(TIOCM_DTR, on);
+}
 
 int SerialPort::Purge() {
     if (m_fd < 0) return -EBADF;

@@ -31,12 +31,12 @@ struct SerialSettings {
 
 // Line-error flags, with the values of the communication-error word.
 enum SerialError : unsigned {
-    kSerialRxOver = 0x0001,    // the receive buffer overflowed
-    kSerialOverrun = 0x0002,   // a character was lost in the UART
+    kSerialRxOver = 0x0001,   // the receive buffer overflowed
+    kSerialOverrun = 0x0002,  // a character was lost in the UART
     kSerialParity = 0x0004,
     kSerialFrame = 0x0008,
     kSerialBreak = 0x0010,
-    kSerialIoError = 0x0400,   // the device failed or went away
+    kSerialIoError = 0x0400,  // the device failed or went away
 };
 
 class SerialPort {

@@ -8,7 +8,6 @@
 #include <QSystemTrayIcon>
 #include <QThread>
 #include <QTimer>
-
 #include <string>
 
 #include "dashlet/CDashletLog.h"
@@ -38,16 +37,20 @@ QIcon PanelIcon() {
 
 QMessageBox::Icon BoxIcon(BoxKind kind) {
     switch (kind) {
-        case BoxKind::Information: return QMessageBox::Information;
-        case BoxKind::Warning: return QMessageBox::Warning;
-        case BoxKind::Error: return QMessageBox::Critical;
+        case BoxKind::Information:
+            return QMessageBox::Information;
+        case BoxKind::Warning:
+            return QMessageBox::Warning;
+        case BoxKind::Error:
+            return QMessageBox::Critical;
     }
     return QMessageBox::NoIcon;
 }
 
 }  // namespace
 
-CDashletTray::CDashletTray(CDashletLog& log, QObject* parent) : QObject(parent), m_log(log), m_menu(new QMenu) {
+CDashletTray::CDashletTray(CDashletLog& log, QObject* parent)
+    : QObject(parent), m_log(log), m_menu(new QMenu) {
     m_menu->addAction("&Exit", this, [this] { PostCommand(kCmdExit); });
     m_menu->addSeparator();
     m_menu->addAction("&About...", this, [this] { PostCommand(kCmdAbout); });
@@ -68,7 +71,10 @@ void CDashletTray::Detach() {
 void CDashletTray::Attach(platform::MessageQueue& window) {
     m_window = &window;
     // Posted from any thread: a queued call brings the pump onto this thread.
-    window.SetWakeHook([this] { QMetaObject::invokeMethod(this, [this] { Pump(); }, Qt::QueuedConnection); });
+    window.SetWakeHook([this] {
+        QMetaObject::invokeMethod(
+            this, [this] { Pump(); }, Qt::QueuedConnection);
+    });
     auto* timer = new QTimer(this);
     connect(timer, &QTimer::timeout, this, [this] { Pump(); });
     timer->start(50);

@@ -119,7 +119,7 @@ TEST_F(DashletAppTest, ASecondInstanceIsRefusedAndLeavesTheFirstAndItsPortAlone)
     second.ExitInstance();
 
     EXPECT_EQ(panel.Probes().size(), 4u);  // one echo test only: the second never touched the port
-    PostToWindow(WM_PANEL_LED, 0, 1);       // the first still has its window ...
+    PostToWindow(WM_PANEL_LED, 0, 1);      // the first still has its window ...
     EXPECT_TRUE(PumpUntil(first, [&] { return panel.LampBytes().size() >= 2; }));
     ASSERT_EQ(panel.Send({0x05}), 0);  // ... and its reader
     EXPECT_EQ(m_keys.WaitFor(1), (std::vector<KeyEvent>{{PanelKey::Esc, true}}));
@@ -130,7 +130,8 @@ TEST_F(DashletAppTest, WithoutAPortTheProgramRunsOnAndLampCommandsAreAttempted) 
     CDashletApp app(m_ui, m_keys, m_out.dashletLog, Options("/nonexistent/ttyS0"));
     ASSERT_EQ(app.InitInstance(), kDashletRunning);
     PostToWindow(WM_PANEL_LED, 0, 1);
-    EXPECT_TRUE(PumpUntil(app, [&] { return m_out.Trace().find("FrontPanelLED On : error") != std::string::npos; }));
+    EXPECT_TRUE(
+        PumpUntil(app, [&] { return m_out.Trace().find("FrontPanelLED On : error") != std::string::npos; }));
     app.ExitInstance();
     const std::string trace = m_out.Trace();
     EXPECT_NE(trace.find("The panel's port /nonexistent/ttyS0 cannot be opened"), std::string::npos) << trace;

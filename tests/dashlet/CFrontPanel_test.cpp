@@ -45,8 +45,8 @@ TEST(CFrontPanel, ResetPassesTheEchoTestAndSendsTheConfigurationBlock) {
         EXPECT_EQ(f.simulator.Probes(), kProbes);
         EXPECT_EQ(f.simulator.ConfigBlock(), kConfig);
         EXPECT_EQ(f.out.Trace(), traceSwitch ? "echo test:\n0xa5/0xa5 0x4b/0x4b 0x96/0x96 0x2d/0x2d \n"
-                                                   "10.FrontPanelReset(): configuration status byte: 0x0\n"
-                                                 : "");
+                                               "10.FrontPanelReset(): configuration status byte: 0x0\n"
+                                             : "");
         EXPECT_TRUE(f.ui.Boxes().empty());
     }
 }
@@ -59,13 +59,21 @@ TEST(CFrontPanel, APanelThatFailsTheResetIsTracedAfterBoundedWaits) {
         const char* trace;
     };
     const Case cases[] = {
-        {.name = "silent panel", .behaviour = {.echo = PanelSimulator::Echo::Silent}, .probes = {0xA5},
+        {.name = "silent panel",
+         .behaviour = {.echo = PanelSimulator::Echo::Silent},
+         .probes = {0xA5},
          .trace = "5.FrontPanelReset(): echo test(0) read error.\n"},
-        {.name = "wrong echo", .behaviour = {.echo = PanelSimulator::Echo::Wrong}, .probes = {0xA5},
+        {.name = "wrong echo",
+         .behaviour = {.echo = PanelSimulator::Echo::Wrong},
+         .probes = {0xA5},
          .trace = "6.FrontPanelReset(): echo test(0) verify error.\n"},
-        {.name = "configuration status 01", .behaviour = {.configStatus = 0x01}, .probes = kProbes,
+        {.name = "configuration status 01",
+         .behaviour = {.configStatus = 0x01},
+         .probes = kProbes,
          .trace = "9.FrontPanelReset(): configuration error. 0x1\n"},
-        {.name = "no configuration status", .behaviour = {.answerConfig = false}, .probes = kProbes,
+        {.name = "no configuration status",
+         .behaviour = {.answerConfig = false},
+         .probes = kProbes,
          .trace = "8.FrontPanelReset(): config status read error.\n"},
     };
     for (const Case& c : cases) {
@@ -113,7 +121,8 @@ TEST(CFrontPanel, APortIsOpenedByOneProgramOnly) {
     EXPECT_EQ(second.Open(f.simulator.Device()), -EBUSY);
 
     // A file that is not a terminal is refused, not written to.
-    const std::string file = std::filesystem::temp_directory_path() / ("dashlet_not_a_tty_" + std::to_string(getpid()));
+    const std::string file =
+        std::filesystem::temp_directory_path() / ("dashlet_not_a_tty_" + std::to_string(getpid()));
     std::ofstream(file) << "data";
     EXPECT_EQ(second.Open(file), -ENOTTY);
     std::filesystem::remove(file);

@@ -20,8 +20,8 @@ struct LampFixture : CLampControl::BlinkTimer {
     std::vector<std::string> sent;
     bool running = false;
     std::chrono::milliseconds interval{0};
-    CLampControl lamps{[this](bool on, int lamp) { sent.push_back((on ? "on " : "off ") + std::to_string(lamp)); },
-                       *this};
+    CLampControl lamps{
+        [this](bool on, int lamp) { sent.push_back((on ? "on " : "off ") + std::to_string(lamp)); }, *this};
 
     std::vector<std::string> Take() { return std::exchange(sent, {}); }
 };

@@ -22,13 +22,23 @@ TEST(DashletCommandLine, OptionsAndTheirErrors) {
     };
     const Case cases[] = {
         {.name = "nothing", .args = {}, .rc = 0},
-        {.name = "port and folders", .args = {"--port", "/dev/ttyUSB0", "--runtime=/tmp/r", "--trace"}, .rc = 0,
-         .port = "/dev/ttyUSB0", .runtime = "/tmp/r", .trace = true},
+        {.name = "port and folders",
+         .args = {"--port", "/dev/ttyUSB0", "--runtime=/tmp/r", "--trace"},
+         .rc = 0,
+         .port = "/dev/ttyUSB0",
+         .runtime = "/tmp/r",
+         .trace = true},
         {.name = "the face", .args = {"--headless"}, .rc = 0, .face = FaceChoice::Headless},
         {.name = "the tray", .args = {"--tray"}, .rc = 0, .face = FaceChoice::Tray},
-        {.name = "a port without its device", .args = {"--port"}, .rc = -1, .error = "missing value for --port"},
+        {.name = "a port without its device",
+         .args = {"--port"},
+         .rc = -1,
+         .error = "missing value for --port"},
         {.name = "an empty port", .args = {"--port="}, .rc = -1, .error = "empty value for --port"},
-        {.name = "an unknown option", .args = {"--baud", "9600"}, .rc = -1, .error = "unknown option: --baud"},
+        {.name = "an unknown option",
+         .args = {"--baud", "9600"},
+         .rc = -1,
+         .error = "unknown option: --baud"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -25,7 +25,8 @@ int main(int argc, char** argv) {
         } else if (a == "--status" && i + 1 < argc) {
             behaviour.configStatus = static_cast<uint8_t>(std::strtoul(argv[++i], nullptr, 16));
         } else {
-            std::cerr << "usage: dashlet-panelsim [--silent|--wrong-echo] [--no-config-answer] [--status HH]\n";
+            std::cerr
+                << "usage: dashlet-panelsim [--silent|--wrong-echo] [--no-config-answer] [--status HH]\n";
             return 2;
         }
     }
@@ -53,7 +54,8 @@ int main(int argc, char** argv) {
         } else if (command == "send") {
             std::vector<uint8_t> codes;
             std::string hex;
-            while (words >> hex) codes.push_back(static_cast<uint8_t>(std::strtoul(hex.c_str(), nullptr, 16)));
+            while (words >> hex)
+                codes.push_back(static_cast<uint8_t>(std::strtoul(hex.c_str(), nullptr, 16)));
             print(panel.Send(codes) == 0 ? "sent" : "send failed");
         } else if (!command.empty()) {
             print("unknown command: " + command);

@@ -6,7 +6,6 @@
 #include <QApplication>
 #include <QMenu>
 #include <QSystemTrayIcon>
-
 #include <sstream>
 #include <vector>
 
