@@ -7,6 +7,7 @@
 
 #include "dashlet/DashletMessages.h"
 #include "platform/LocalLink.h"
+#include "platform/Trace.h"
 #include "tests/dashlet/DashletTestSupport.h"
 #include "tests/dashlet/PanelSimulator.h"
 
@@ -153,12 +154,24 @@ TEST_F(DashletAppTest, AnUnpluggedPanelShowsOneErrorAndTheReaderEnds) {
 }
 
 TEST_F(DashletAppTest, OnlyTheLampMessageAndThePanelResetAreTakenFromOtherPrograms) {
+    std::mutex mutex;
+    int rtsPulses = 0;  // the port is not open: each pulse is traced as not made
+    platform::SetTraceSink([&](std::string_view line) {
+        std::lock_guard<std::mutex> guard(mutex);
+        if (line.find("RTS pulse") != std::string_view::npos) ++rtsPulses;
+    });
+    auto pulses = [&] {
+        std::lock_guard<std::mutex> guard(mutex);
+        return rtsPulses;
+    };
+
     CDashletApp app(m_ui, m_keys, m_out.dashletLog, Options("/nonexistent/ttyS0"));
     ASSERT_EQ(app.InitInstance(), kDashletRunning);
     PostToWindow(platform::WM_CLOSE, 0, 0);
     PostToWindow(platform::WM_COMMAND, kCmdExit, 0);
     PostToWindow(platform::WM_COMMAND, kCmdAbout, 0);
-    app.MainWindow().PumpFor(400ms);  // two turns of the link listener
+    PostToWindow(platform::WM_COMMAND, kCmdResetFrontPanel, 0);  // taken, after the three before it
+    EXPECT_TRUE(PumpUntil(app, [&] { return pulses() == 1; }));
     EXPECT_FALSE(app.MainWindow().IsStopped());
     EXPECT_EQ(m_ui.Abouts(), 0);
 
@@ -168,4 +181,6 @@ TEST_F(DashletAppTest, OnlyTheLampMessageAndThePanelResetAreTakenFromOtherProgra
     EXPECT_EQ(app.Run(), 0);
     EXPECT_EQ(m_ui.Abouts(), 1);
     app.ExitInstance();
+    platform::SetTraceSink({});
+    platform::EnableTrace(false);
 }
