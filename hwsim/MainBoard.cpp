@@ -229,6 +229,12 @@ void MainBoard::DrainPlay(std::size_t bytes) {
     auto write = [&](const uint8_t* p, std::size_t len) { m_playPort->Write(p, len); };
     std::size_t n = m_playFifo.Pop(bytes, [&](const uint8_t* p, std::size_t len) { m_stamper.Process(p, len, write); });
     m_stats.playedBytes += n;
+    // A port that cannot carry the output (a network that refuses it, a broken SRT link) is the output
+    // failing: the software hears of it as it hears of an output that ran dry.
+    if (m_playPort->TakeFailure()) {
+        m_status |= kStatusPlayEmpty;
+        ++m_stats.playPortFailures;
+    }
     if (m_direction == 1)
         m_byteCounter = (m_byteCounter + static_cast<uint32_t>(n)) & 0xFFFFFF;
 }
@@ -242,6 +248,7 @@ void MainBoard::Flow(uint64_t ns) {
     if (playing && m_unthrottled) {
         DrainPlay(m_playFifo.Size());
     } else if (playing && m_clock->OutputBitRate(num, den) && den != 0) {
+        m_playPort->SetTime(m_now + ns);  // the bytes due now leave by the end of this step
         m_playCredit += static_cast<unsigned __int128>(num) * ns;
         unsigned __int128 unit = static_cast<unsigned __int128>(den) * kBitNsPerByte;
         auto due = static_cast<std::size_t>(m_playCredit / unit);
@@ -434,6 +441,16 @@ int MainBoard::SetRecordPort(const std::string& spec, std::string& error) {
         return -1;
     SetRecordPort(std::move(port));
     return 0;
+}
+
+StreamPort::Statistics MainBoard::PortStatistics(PortDirection direction) const {
+    std::lock_guard<std::mutex> g(m_lock);
+    return (direction == PortDirection::Output ? m_playPort : m_recordPort)->GetStatistics();
+}
+
+std::string MainBoard::PortStatusText(PortDirection direction) const {
+    std::lock_guard<std::mutex> g(m_lock);
+    return (direction == PortDirection::Output ? m_playPort : m_recordPort)->StatusText();
 }
 
 void MainBoard::SetInputRate(uint64_t bitsPerSecond) {

@@ -50,6 +50,10 @@ public:
     void SetRecordPort(std::unique_ptr<StreamPort> port);
     int SetPlayPort(const std::string& spec, std::string& error);
     int SetRecordPort(const std::string& spec, std::string& error);
+    // What the port of one direction has counted (lost and reordered RTP datagrams, SRT statistics), and
+    // the short text to show beside the measured rate ("" when it has nothing to say).
+    StreamPort::Statistics PortStatistics(PortDirection direction) const;
+    std::string PortStatusText(PortDirection direction) const;
     // The rate at which record input arrives, bit/s, for sources that do not pace themselves (file,
     // pipe); 0 takes whatever has arrived, as far as the FIFO has room.
     void SetInputRate(uint64_t bitsPerSecond);
@@ -84,6 +88,7 @@ public:
         uint64_t playUnderruns = 0;      // times the running play FIFO ran dry
         uint64_t recordOverflows = 0;    // times the record FIFO was full
         uint64_t playOverflowBytes = 0;  // DMA bytes that did not fit the play FIFO
+        uint64_t playPortFailures = 0;   // times the play port failed (reported as the play FIFO running dry)
         uint64_t dmaErrors = 0;          // transfers to or from memory that was not locked
         uint64_t dmaBlocks = 0;          // transfers done, both directions
         uint64_t registerWrites = 0;     // writes to address space 0

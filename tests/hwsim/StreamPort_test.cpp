@@ -57,8 +57,8 @@ TEST(StreamPort, PortStringsOpenOrSayWhatIsWrong) {
         {"null", 0, ""},
         {"pipe:x", 0, ""},
         {"udp://127.0.0.1:5004", 0, ""},
-        {"", -1, "bad stream port \"\": expected null, file:PATH, udp://HOST:PORT or pipe:NAME"},
-        {"tcp://127.0.0.1:5004", -1, "bad stream port \"tcp://127.0.0.1:5004\": expected null, file:PATH, udp://HOST:PORT or pipe:NAME"},
+        {"", -1, "bad stream port \"\": expected null, file:PATH, udp://HOST:PORT, rtp://HOST:PORT, srt://HOST:PORT or pipe:NAME"},
+        {"tcp://127.0.0.1:5004", -1, "bad stream port \"tcp://127.0.0.1:5004\": expected null, file:PATH, udp://HOST:PORT, rtp://HOST:PORT, srt://HOST:PORT or pipe:NAME"},
         {"file:", -1, "bad stream port \"file:\": expected file:PATH"},
         {"pipe:", -1, "bad stream port \"pipe:\": expected pipe:NAME"},
         {"udp://127.0.0.1", -1, "bad stream port \"udp://127.0.0.1\": expected udp://HOST:PORT"},
@@ -67,6 +67,23 @@ TEST(StreamPort, PortStringsOpenOrSayWhatIsWrong) {
         {"udp://127.0.0.1:70000", -1, "bad stream port \"udp://127.0.0.1:70000\": the UDP port must be 1 to 65535"},
         {"udp://127.0.0.1:50x", -1, "bad stream port \"udp://127.0.0.1:50x\": the UDP port must be 1 to 65535"},
         {"file:/nonexistent-dir/out.ts", -1, "cannot open stream port \"file:/nonexistent-dir/out.ts\": No such file or directory"},
+        {"udp://127.0.0.1:5004?ttl=4", 0, ""},
+        {"rtp://127.0.0.1:5004", 0, ""},
+        {"udp://127.0.0.1:5004?tll=4", -1, "bad stream port \"udp://127.0.0.1:5004?tll=4\": unknown option \"tll\" (takes ttl, iface, loop)"},
+        {"udp://127.0.0.1:5004?ttl", -1, "bad stream port \"udp://127.0.0.1:5004?ttl\": the option \"ttl\" needs a value (ttl=...)"},
+        {"udp://127.0.0.1:5004?ttl=1&ttl=2", -1, "bad stream port \"udp://127.0.0.1:5004?ttl=1&ttl=2\": the option \"ttl\" is given twice"},
+        {"udp://239.1.1.1:5004?ttl=256", -1, "bad stream port \"udp://239.1.1.1:5004?ttl=256\": the option \"ttl\" must be 0 to 255"},
+        {"udp://239.1.1.1:5004?loop=yes", -1, "bad stream port \"udp://239.1.1.1:5004?loop=yes\": the option \"loop\" must be 0 to 1"},
+        {"udp://239.1.1.1:5004?iface=nosuch0", -1, "bad stream port \"udp://239.1.1.1:5004?iface=nosuch0\": unknown network interface \"nosuch0\""},
+        {"udp://127.0.0.1:5004?loop=1", -1, "bad stream port \"udp://127.0.0.1:5004?loop=1\": the option \"loop\" is for a multicast group"},
+        {"udp://239.1.1.1:5004?source=10.0.0.1", -1, "bad stream port \"udp://239.1.1.1:5004?source=10.0.0.1\": unknown option \"source\" (takes ttl, iface, loop)"},
+        {"rtp://no-such-host.invalid:5004", -1, "bad stream port \"rtp://no-such-host.invalid:5004\": unknown host \"no-such-host.invalid\""},
+        {"rtp://127.0.0.1:99999", -1, "bad stream port \"rtp://127.0.0.1:99999\": the UDP port must be 1 to 65535"},
+        {"srt://127.0.0.1:0", -1, "bad stream port \"srt://127.0.0.1:0\": the SRT port must be 1 to 65535"},
+        {"srt://127.0.0.1:9000?mode=rendezvous", -1, "bad stream port \"srt://127.0.0.1:9000?mode=rendezvous\": the option \"mode\" must be caller or listener"},
+        {"srt://127.0.0.1:9000?latency=-5", -1, "bad stream port \"srt://127.0.0.1:9000?latency=-5\": the option \"latency\" must be 0 to 60000"},
+        {"srt://127.0.0.1:9000?ttl=4", -1, "bad stream port \"srt://127.0.0.1:9000?ttl=4\": unknown option \"ttl\" (takes mode, latency)"},
+        {"srt://239.1.1.1:9000", -1, "bad stream port \"srt://239.1.1.1:9000\": SRT does not run to a multicast group"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.spec);
@@ -75,6 +92,27 @@ TEST(StreamPort, PortStringsOpenOrSayWhatIsWrong) {
         EXPECT_EQ(OpenStreamPort(c.spec, PortDirection::Output, port, error), c.rc);
         EXPECT_EQ(error, c.error);
         EXPECT_EQ(port != nullptr, c.rc == 0);
+    }
+}
+
+TEST(StreamPort, RecordPortStringsSayWhatIsWrong) {
+    struct Case {
+        const char* spec;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"udp://127.0.0.1:5004?ttl=1", "bad stream port \"udp://127.0.0.1:5004?ttl=1\": unknown option \"ttl\" (takes iface, source)"},
+        {"udp://127.0.0.1:5004?source=127.0.0.2", "bad stream port \"udp://127.0.0.1:5004?source=127.0.0.2\": the option \"source\" is for a multicast group"},
+        {"rtp://192.0.2.1:5004", "cannot open stream port \"rtp://192.0.2.1:5004\": 192.0.2.1 is not an address of this computer"},
+        {"udp://239.1.1.1:5004?source=no-such-host.invalid", "bad stream port \"udp://239.1.1.1:5004?source=no-such-host.invalid\": unknown source \"no-such-host.invalid\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.spec);
+        std::unique_ptr<StreamPort> port;
+        std::string error;
+        EXPECT_EQ(OpenStreamPort(c.spec, PortDirection::Input, port, error), -1);
+        EXPECT_EQ(error, c.error);
+        EXPECT_EQ(port, nullptr);
     }
 }
 

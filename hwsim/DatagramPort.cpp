@@ -1,0 +1,58 @@
+#include "hwsim/DatagramPort.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace hwsim {
+
+void DatagramPort::SetPacketSize(uint32_t packetSize) {
+    std::size_t size = packetSize ? 7u * packetSize : 1316u;
+    if (m_maxPayload && size > m_maxPayload)
+        size = packetSize && packetSize <= m_maxPayload ? m_maxPayload / packetSize * packetSize : m_maxPayload;
+    if (size != m_datagram) {
+        Flush();
+        m_datagram = size;
+    }
+}
+
+void DatagramPort::Write(const uint8_t* data, std::size_t size) {
+    m_written += size;
+    while (size > 0) {
+        const std::size_t take = std::min(size, m_datagram - m_pending.size());
+        m_pending.insert(m_pending.end(), data, data + take);
+        data += take;
+        size -= take;
+        if (m_pending.size() == m_datagram) {
+            SendPayload(m_pending.data(), m_pending.size());
+            m_pending.clear();
+        }
+    }
+}
+
+void DatagramPort::Flush() {
+    if (!m_pending.empty()) SendPayload(m_pending.data(), m_pending.size());
+    m_pending.clear();
+}
+
+void DatagramPort::Deliver(const uint8_t* data, std::size_t size) {
+    if (m_inOffset == m_in.size()) {
+        m_in.clear();
+        m_inOffset = 0;
+    }
+    m_in.insert(m_in.end(), data, data + size);
+}
+
+std::size_t DatagramPort::Read(uint8_t* data, std::size_t max) {
+    std::size_t got = 0;
+    while (got < max) {
+        if (m_inOffset == m_in.size() && !Poll()) break;
+        const std::size_t take = std::min(max - got, m_in.size() - m_inOffset);
+        std::memcpy(data + got, m_in.data() + m_inOffset, take);
+        m_inOffset += take;
+        got += take;
+    }
+    m_read += got;
+    return got;
+}
+
+}  // namespace hwsim
