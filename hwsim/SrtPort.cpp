@@ -287,6 +287,9 @@ SRTSOCKET MakeSocket(long latency) {
     if (s == SRT_INVALID_SOCK) return s;
     const int live = SRTT_LIVE;
     srt_setsockflag(s, SRTO_TRANSTYPE, &live, sizeof live);
+    // Closing waits a moment for what the library still holds, so the end of a stream is not cut off.
+    const linger wait{1, 1};
+    srt_setsockflag(s, SRTO_LINGER, &wait, sizeof wait);
     if (latency >= 0) {
         const int ms = static_cast<int>(latency);
         srt_setsockflag(s, SRTO_LATENCY, &ms, sizeof ms);

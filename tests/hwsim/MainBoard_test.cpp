@@ -166,3 +166,50 @@ TEST(MainBoard, ClockPathWritesReachTheClockModelAndNothingElseDoes) {
     using W = std::pair<uint32_t, uint32_t>;
     EXPECT_EQ(r.clock->Writes(), (std::vector<W>{{0, 0x12}, {4, 0x34}, {8, 32}, {12, 5}}));
 }
+
+namespace {
+
+// A play port that remembers the board times it was given and fails when told to.
+struct ProbePort : hwsim::StreamPort {
+    std::vector<uint64_t> times;
+    bool fail = false;
+    void SetTime(uint64_t ns) override { times.push_back(ns); }
+    void Write(const uint8_t*, std::size_t size) override {
+        m_written += size;
+        if (fail) ReportFailure("probe", "the network refused it");
+    }
+    Statistics GetStatistics() const override { return Statistics{.datagrams = 7, .lost = 3}; }
+    std::string StatusText() const override { return "probe says hello"; }
+};
+
+}  // namespace
+
+TEST(MainBoard, APlayPortThatFailsIsReportedAsTheOutputRunningDryAndPlayGoesOn) {
+    Rig r;
+    auto owned = std::make_unique<ProbePort>();
+    ProbePort& port = *owned;
+    r.board.SetPlayPort(std::move(owned));
+    r.clock->SetRate(8'000'000, 1);  // a byte a microsecond
+    r.W(36, 1);
+    for (int i = 0; i < 4; ++i) r.PlayBlock();
+    r.W(36, 3);
+    r.board.Advance(1'000'000);
+    EXPECT_EQ(port.times, (std::vector<uint64_t>{1'000'000}));  // when the bytes of that step have left
+    EXPECT_EQ(r.R(52) & 1, 0u);
+
+    port.fail = true;
+    r.board.Advance(1'000'000);
+    EXPECT_EQ(r.R(52) & 1, 1u);
+    EXPECT_EQ(r.board.GetStats().playPortFailures, 1u);
+    EXPECT_EQ(r.board.GetStats().playUnderruns, 0u);  // the FIFO itself did not run dry
+    EXPECT_EQ(r.board.GetStats().playedBytes, 2000u);  // and the output goes on
+    r.W(64, 1);
+    port.fail = false;
+    r.board.Advance(1'000'000);
+    EXPECT_EQ(r.R(52) & 1, 0u);
+    EXPECT_EQ(r.board.GetStats().playPortFailures, 1u);
+
+    EXPECT_EQ(r.board.PortStatusText(hwsim::PortDirection::Output), "probe says hello");
+    EXPECT_EQ(r.board.PortStatistics(hwsim::PortDirection::Output).lost, 3u);
+    EXPECT_EQ(r.board.PortStatusText(hwsim::PortDirection::Input), "");  // "null" has nothing to say
+}

@@ -127,6 +127,39 @@ struct RecordRig {
     }
 };
 
+// TS-like bytes that show any loss, repetition or reordering: packet i carries i in every byte after 0x47.
+inline std::vector<uint8_t> Packets(std::size_t count, uint8_t seed = 0) {
+    std::vector<uint8_t> v(count * 188);
+    for (std::size_t i = 0; i < v.size(); ++i)
+        v[i] = i % 188 == 0 ? 0x47 : static_cast<uint8_t>(i / 188 * 31 + i % 188 + seed);
+    return v;
+}
+
+// Writes through a port in 64 KiB pieces, a little at a time, as the board would.
+inline void Play(hwsim::StreamPort& port, const std::vector<uint8_t>& data) {
+    port.SetPacketSize(188);
+    for (std::size_t at = 0; at < data.size(); at += 65536) {
+        port.Write(data.data() + at, std::min<std::size_t>(65536, data.size() - at));
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    port.Flush();
+}
+
+// What a stream port took in arrived whole and unchanged in the board's record FIFO: every byte of `sent`
+// reached it, and what the card library reads from it (all but the last blocks, which the record pump
+// leaves until more comes) is `sent` from its start.
+inline void ExpectRecorded(RecordRig& rig, const std::vector<uint8_t>& sent) {
+    ASSERT_GT(sent.size(), 8192u);
+    ASSERT_LT(sent.size(), hwsim::MainBoard::kFifoSize);  // it all fits in before the reading starts
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (rig.Board().GetStats().recordedBytes < sent.size() && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_EQ(rig.Board().GetStats().recordedBytes, sent.size());
+    const auto got = rig.Read(sent.size() - 8192, 10);
+    ASSERT_EQ(got.size(), sent.size() - 8192);
+    EXPECT_TRUE(std::equal(got.begin(), got.end(), sent.begin())) << "the recorded bytes differ";
+}
+
 inline bool HaveFfmpeg() { return std::system("ffmpeg -version >/dev/null 2>&1") == 0; }
 
 // Runs a program to its end (stdout and stderr to `log` when given); its exit status.

@@ -11,26 +11,10 @@
 using hwsim::OpenStreamPort;
 using hwsim::PortDirection;
 using hwsim::StreamPort;
+using porttest::Packets;
+using porttest::Play;
 
 namespace {
-
-// TS-like bytes that show any loss, repetition or reordering: packet i carries i in every byte after 0x47.
-std::vector<uint8_t> Packets(std::size_t count, uint8_t seed = 0) {
-    std::vector<uint8_t> v(count * 188);
-    for (std::size_t i = 0; i < v.size(); ++i)
-        v[i] = i % 188 == 0 ? 0x47 : static_cast<uint8_t>(i / 188 * 31 + i % 188 + seed);
-    return v;
-}
-
-// Writes through a port in 64 KiB pieces, a little at a time, as the board would.
-void Play(StreamPort& port, const std::vector<uint8_t>& data) {
-    port.SetPacketSize(188);
-    for (std::size_t at = 0; at < data.size(); at += 65536) {
-        port.Write(data.data() + at, std::min<std::size_t>(65536, data.size() - at));
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    port.Flush();
-}
 
 // A datagram to `group`:`port` from the local address `from`.
 void SendFrom(const char* from, const char* group, uint16_t port, const std::vector<uint8_t>& data) {
@@ -95,7 +79,6 @@ TEST(UdpPort, MulticastPlayedToAGroupArrivesByteExactInTheRecordFifo) {
         });
         const auto got = rig.Read(data.size(), 10);
         sent.get();
-        ASSERT_EQ(got.size(), data.size());
         EXPECT_TRUE(got == data);
         EXPECT_EQ(out->GetStatistics().datagrams, 1429u + 15u);  // each piece ends with a short datagram
         EXPECT_EQ(out->GetStatistics().dropped, 0u);
