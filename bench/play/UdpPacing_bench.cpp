@@ -1,9 +1,11 @@
-// Real-time pacing of the play output over UDP on loopback. A TS file plays from the play engine through
+// Real-time pacing of the play output over UDP and RTP on loopback. A TS file plays from the play engine through
 // the simulated board (real-time board clock, FIFO drained at the programmed rate into udp://127.0.0.1)
 // while a separate receiving process timestamps every datagram (kernel receive time). From the arrivals:
 // the long-term rate by a least-squares fit of arrival time against bytes received (its error against
 // the programmed rate, in ppm), and the deviation of every arrival from that ideal schedule (p50, p99,
 // max of |deviation|, and the worst lateness).
+// Each rate is measured twice in the same run, over plain UDP and over RTP (udp:// and rtp://; the RTP
+// header is not counted, so both fit the payload against the programmed rate), so their figures compare.
 // Usage: play_udp_pacing [seconds per rate, default 10] [Mbit/s ...; default 10 38.785317 80]
 
 #include <arpa/inet.h>
@@ -38,7 +40,7 @@ struct Arrival {
 };
 
 // The receiving process: datagrams for `seconds` after the first, then the fit.
-int Receive(int fd, double seconds, double programmedBps) {
+int Receive(int fd, double seconds, double programmedBps, std::size_t header) {
     int on = 1;
     setsockopt(fd, SOL_SOCKET, SO_TIMESTAMPNS, &on, sizeof on);
     timeval tv{2, 0};
@@ -72,7 +74,7 @@ int Receive(int fd, double seconds, double programmedBps) {
         if (first < 0) first = t;
         if (t - first > seconds) break;
         arrivals.push_back({t - first, bytes});
-        bytes += static_cast<double>(n);
+        bytes += static_cast<double>(static_cast<std::size_t>(n) - header);
     }
     if (arrivals.size() < 100) {
         std::printf("  too few datagrams (%zu)\n", arrivals.size());
@@ -131,7 +133,8 @@ std::string MakeFile() {
     return path;
 }
 
-int RunOne(double mbps, double seconds, const std::string& file) {
+int RunOne(const std::string& kind, double mbps, double seconds, const std::string& file) {
+    const std::size_t header = kind == "rtp" ? 12 : 0;
     // The exact rate as the board's clock model takes it: bit/s as a fraction.
     RateRatio ratio;
     if (RateToRatio(mbps, ratio) < 0) return 1;
@@ -149,11 +152,11 @@ int RunOne(double mbps, double seconds, const std::string& file) {
     getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
     const int port = ntohs(addr.sin_port);
 
-    std::printf("%.6f Mbit/s for %.0f s:\n", mbps, seconds);
+    std::printf("%s, %.6f Mbit/s for %.0f s:\n", kind.c_str(), mbps, seconds);
     std::fflush(stdout);
     const pid_t child = fork();
     if (child == 0) {
-        const int rc = Receive(fd, seconds, bps);
+        const int rc = Receive(fd, seconds, bps, header);
         std::fflush(stdout);
         _exit(rc);
     }
@@ -165,7 +168,7 @@ int RunOne(double mbps, double seconds, const std::string& file) {
     config.clock = clock;
     auto bus = std::make_shared<hwsim::PciBus>(config);
     std::string error;
-    if (bus->Main(0)->SetPlayPort("udp://127.0.0.1:" + std::to_string(port), error) != 0) {
+    if (bus->Main(0)->SetPlayPort(kind + "://127.0.0.1:" + std::to_string(port), error) != 0) {
         std::fprintf(stderr, "%s\n", error.c_str());
         return 1;
     }
@@ -196,7 +199,8 @@ int main(int argc, char** argv) {
     if (rates.empty()) rates = {10.0, 38.785317, 80.0};
     const std::string file = MakeFile();
     int rc = 0;
-    for (double r : rates) rc |= RunOne(r, seconds, file);
+    for (double r : rates)
+        for (const char* kind : {"udp", "rtp"}) rc |= RunOne(kind, r, seconds, file);
     std::remove(file.c_str());
     return rc;
 }
