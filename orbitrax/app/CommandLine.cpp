@@ -69,8 +69,12 @@ Simulated hardware:
   --main-boards N          main I/O boards on the bus, 0-2 (default 1)
   --driver-fault F         driver fault: none, device-missing, old-version, scan-fails, card-info-fails,
                            missing-resources, lock-fails, interrupt-refused, dma-lock-fails
-  --play-port SPEC         play output: null, file:PATH, udp://HOST:PORT, pipe:NAME (default null)
-  --record-port SPEC       record input, same forms (default null)
+  --play-port SPEC         play output (default null): null, file:PATH, pipe:NAME,
+                           udp://HOST:PORT[?ttl=N&iface=NAME&loop=0|1]  unicast or multicast UDP
+                           rtp://HOST:PORT[?...]   the same in RTP (payload type 33, 90 kHz timestamps)
+                           srt://HOST:PORT[?mode=caller|listener&latency=MS]  SRT (default caller)
+  --record-port SPEC       record input (default null): the same forms; a multicast HOST is joined,
+                           ?iface=NAME and ?source=ADDRESS (source-specific) choose how
 
 System:
   --uptime-offset SECONDS  add SECONDS (may be negative) to the time since system start
