@@ -8,7 +8,8 @@ namespace hwsim {
 void DatagramPort::SetPacketSize(uint32_t packetSize) {
     std::size_t size = packetSize ? 7u * packetSize : 1316u;
     if (m_maxPayload && size > m_maxPayload)
-        size = packetSize && packetSize <= m_maxPayload ? m_maxPayload / packetSize * packetSize : m_maxPayload;
+        size =
+            packetSize && packetSize <= m_maxPayload ? m_maxPayload / packetSize * packetSize : m_maxPayload;
     if (size != m_datagram) {
         Flush();
         m_datagram = size;

@@ -41,12 +41,15 @@ std::string Joined(const std::vector<std::string>& names) {
 }
 
 // "udp" and "rtp" travel over UDP; "srt" names its own port.
-std::string Transport(const std::string& scheme) { return scheme == "srt" ? "SRT" : "UDP"; }
+std::string Transport(const std::string& scheme) {
+    return scheme == "srt" ? "SRT" : "UDP";
+}
 
 }  // namespace
 
-int ParsePortAddress(const std::string& spec, const std::string& scheme, const std::vector<std::string>& known,
-                     bool passive, PortAddress& out, std::string& error) {
+int ParsePortAddress(const std::string& spec, const std::string& scheme,
+                     const std::vector<std::string>& known, bool passive, PortAddress& out,
+                     std::string& error) {
     out = PortAddress{};
     out.spec = spec;
     out.scheme = scheme;
@@ -57,7 +60,8 @@ int ParsePortAddress(const std::string& spec, const std::string& scheme, const s
     rest = rest.substr(0, query);
 
     const std::size_t colon = rest.rfind(':');
-    if (colon == std::string::npos || colon == 0 || colon + 1 == rest.size()) return BadPort(spec, form, error);
+    if (colon == std::string::npos || colon == 0 || colon + 1 == rest.size())
+        return BadPort(spec, form, error);
     std::string host = rest.substr(0, colon);
     const std::string service = rest.substr(colon + 1);
     if (host.size() > 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
@@ -105,8 +109,8 @@ int ParsePortAddress(const std::string& spec, const std::string& scheme, const s
     return 0;
 }
 
-int IntegerOption(const PortAddress& a, const std::string& name, long min, long max, long fallback, long& value,
-                  std::string& error) {
+int IntegerOption(const PortAddress& a, const std::string& name, long min, long max, long fallback,
+                  long& value, std::string& error) {
     auto it = a.options.find(name);
     if (it == a.options.end()) {
         value = fallback;
@@ -115,11 +119,12 @@ int IntegerOption(const PortAddress& a, const std::string& name, long min, long 
     char* end = nullptr;
     errno = 0;
     value = std::strtol(it->second.c_str(), &end, 10);
-    if (errno != 0 || *end != '\0' || !std::isdigit(static_cast<unsigned char>(it->second[0])) || value < min ||
-        value > max)
-        return BadPort(a.spec,
-                       "the option \"" + name + "\" must be " + std::to_string(min) + " to " + std::to_string(max),
-                       error);
+    if (errno != 0 || *end != '\0' || !std::isdigit(static_cast<unsigned char>(it->second[0])) ||
+        value < min || value > max)
+        return BadPort(
+            a.spec,
+            "the option \"" + name + "\" must be " + std::to_string(min) + " to " + std::to_string(max),
+            error);
     return 0;
 }
 

@@ -31,13 +31,14 @@ struct PortAddress {
 // Splits and resolves `spec` (which starts with scheme "://"). `known` lists the option names this kind of
 // port takes. For an input the host may be a multicast group, a local address or "0.0.0.0"/"[::]".
 // 0, or -1 with the message in `error`.
-int ParsePortAddress(const std::string& spec, const std::string& scheme, const std::vector<std::string>& known,
-                     bool passive, PortAddress& out, std::string& error);
+int ParsePortAddress(const std::string& spec, const std::string& scheme,
+                     const std::vector<std::string>& known, bool passive, PortAddress& out,
+                     std::string& error);
 
 // An option's whole-number value in [min, max], or `fallback` when the option is absent. 0, or -1 with
 // the message in `error`.
-int IntegerOption(const PortAddress& a, const std::string& name, long min, long max, long fallback, long& value,
-                  std::string& error);
+int IntegerOption(const PortAddress& a, const std::string& name, long min, long max, long fallback,
+                  long& value, std::string& error);
 
 // The index of a network interface given by name ("eth0") or by one of its IPv4 addresses; 0 when the
 // option is absent (the system's choice). 0, or -1 with the message in `error`.

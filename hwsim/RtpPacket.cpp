@@ -35,7 +35,7 @@ bool ParseRtpPacket(const uint8_t* data, std::size_t size, RtpHeader& h, std::si
     h.timestamp = be32(4);
     h.ssrc = be32(8);
     std::size_t at = kRtpHeaderSize + 4u * (data[0] & 0x0F);  // the CSRC list
-    if (data[0] & 0x10) {                                       // a header extension: 4 bytes + its length in words
+    if (data[0] & 0x10) {  // a header extension: 4 bytes + its length in words
         if (at + 4 > size) return false;
         at += 4 + 4u * (static_cast<std::size_t>(data[at + 2]) << 8 | data[at + 3]);
     }
@@ -79,7 +79,8 @@ void RtpSequence::Take(const RtpHeader& h, const uint8_t* payload, std::size_t s
                        const Sink& sink) {
     ++m_counts.received;
     if (!m_started || h.ssrc != m_ssrc) Restart(h, sink);
-    const auto delta = static_cast<int16_t>(static_cast<uint16_t>(h.sequence - static_cast<uint16_t>(m_next)));
+    const auto delta =
+        static_cast<int16_t>(static_cast<uint16_t>(h.sequence - static_cast<uint16_t>(m_next)));
     if (delta < -kMaxMisorder) {
         Restart(h, sink);
     } else if (delta < 0) {

@@ -40,8 +40,8 @@ public:
     using Sink = std::function<void(const uint8_t* data, std::size_t size)>;
     struct Counts {
         uint64_t received = 0;
-        uint64_t lost = 0;          // missing from what was handed on
-        uint64_t reordered = 0;     // came after a later one (put back in place, or too late)
+        uint64_t lost = 0;       // missing from what was handed on
+        uint64_t reordered = 0;  // came after a later one (put back in place, or too late)
         uint64_t duplicates = 0;
         uint64_t sourceChanges = 0;  // a new SSRC, or a sender that started its sequence again
     };
@@ -68,7 +68,8 @@ private:
     uint64_t m_next = 0;  // extended sequence number expected next
     std::map<uint64_t, std::vector<uint8_t>> m_held;
     uint64_t m_gapSince = 0;
-    std::set<uint64_t> m_givenUp;  // recent sequence numbers counted lost, to tell a late one from a duplicate
+    std::set<uint64_t>
+        m_givenUp;  // recent sequence numbers counted lost, to tell a late one from a duplicate
     Counts m_counts;
 };
 

@@ -9,9 +9,9 @@ namespace hwsim {
 namespace {
 
 uint64_t SteadyNs() {
-    return static_cast<uint64_t>(
-        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
-            .count());
+    return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                     std::chrono::steady_clock::now().time_since_epoch())
+                                     .count());
 }
 
 }  // namespace
@@ -38,7 +38,8 @@ RtpPort::RtpPort(int fd, PortAddress address, PortDirection direction)
 
 void RtpPort::SendPayload(const uint8_t* payload, std::size_t size) {
     // The 90 kHz clock, from the board's time when these bytes leave.
-    m_header.timestamp = m_timestampBase + static_cast<uint32_t>(m_timeNs / 100'000 * 9 + m_timeNs % 100'000 * 9 / 100'000);
+    m_header.timestamp =
+        m_timestampBase + static_cast<uint32_t>(m_timeNs / 100'000 * 9 + m_timeNs % 100'000 * 9 / 100'000);
     m_out.resize(kRtpHeaderSize + size);
     WriteRtpHeader(m_header, m_out.data());
     std::copy(payload, payload + size, m_out.begin() + kRtpHeaderSize);
@@ -74,14 +75,14 @@ void RtpPort::TraceCounts(uint64_t nowNs, bool force) {
     const bool changed = c.lost != m_traced.lost || c.reordered != m_traced.reordered ||
                          c.duplicates != m_traced.duplicates || c.sourceChanges != m_traced.sourceChanges;
     if (!changed || (!force && nowNs - m_lastTraceNs < 1'000'000'000)) return;
-    platform::Trace("stream port \"%s\": RTP lost %llu (+%llu), reordered %llu (+%llu), duplicate %llu, "
-                    "new sources %llu, received %llu",
-                    m_address.spec.c_str(), static_cast<unsigned long long>(c.lost),
-                    static_cast<unsigned long long>(c.lost - m_traced.lost),
-                    static_cast<unsigned long long>(c.reordered),
-                    static_cast<unsigned long long>(c.reordered - m_traced.reordered),
-                    static_cast<unsigned long long>(c.duplicates), static_cast<unsigned long long>(c.sourceChanges),
-                    static_cast<unsigned long long>(c.received));
+    platform::Trace(
+        "stream port \"%s\": RTP lost %llu (+%llu), reordered %llu (+%llu), duplicate %llu, "
+        "new sources %llu, received %llu",
+        m_address.spec.c_str(), static_cast<unsigned long long>(c.lost),
+        static_cast<unsigned long long>(c.lost - m_traced.lost), static_cast<unsigned long long>(c.reordered),
+        static_cast<unsigned long long>(c.reordered - m_traced.reordered),
+        static_cast<unsigned long long>(c.duplicates), static_cast<unsigned long long>(c.sourceChanges),
+        static_cast<unsigned long long>(c.received));
     m_traced = c;
     m_lastTraceNs = nowNs;
 }

@@ -20,9 +20,9 @@ namespace hwsim {
 
 namespace {
 
-constexpr std::size_t kMaxMessage = 1316;        // the live-mode payload every SRT peer takes
-constexpr std::size_t kQueueBytes = 4u << 20;    // about a second at 32 Mbit/s
-constexpr int kWaitMs = 200;                     // how often the thread looks at its stop flag
+constexpr std::size_t kMaxMessage = 1316;      // the live-mode payload every SRT peer takes
+constexpr std::size_t kQueueBytes = 4u << 20;  // about a second at 32 Mbit/s
+constexpr int kWaitMs = 200;                   // how often the thread looks at its stop flag
 constexpr auto kReconnectPause = std::chrono::seconds(1);
 constexpr auto kTraceEvery = std::chrono::seconds(10);
 
@@ -39,13 +39,19 @@ void StartLibrary() {
     });
 }
 
-std::string LastError() { return srt_getlasterror_str(); }
+std::string LastError() {
+    return srt_getlasterror_str();
+}
 
 class SrtPort : public DatagramPort {
 public:
     SrtPort(PortAddress a, PortDirection direction, bool listener, SRTSOCKET listen, SRTSOCKET conn)
         : DatagramPort(kMaxMessage),
-          m_address(std::move(a)), m_direction(direction), m_listener(listener), m_listen(listen), m_conn(conn) {
+          m_address(std::move(a)),
+          m_direction(direction),
+          m_listener(listener),
+          m_listen(listen),
+          m_conn(conn) {
         m_stats.connected = conn != SRT_INVALID_SOCK;
         if (m_stats.connected) platform::Trace("stream port \"%s\": SRT connected", m_address.spec.c_str());
         m_thread = std::thread([this] { Run(); });
@@ -73,8 +79,8 @@ public:
         std::lock_guard<std::mutex> g(m_lock);
         if (!m_stats.connected) return m_listener ? "SRT waiting for a caller" : "SRT not connected";
         char text[160];
-        std::snprintf(text, sizeof text, "SRT RTT %.1f ms lost %llu retransmitted %llu dropped %llu", m_stats.rttMs,
-                      static_cast<unsigned long long>(m_stats.lost),
+        std::snprintf(text, sizeof text, "SRT RTT %.1f ms lost %llu retransmitted %llu dropped %llu",
+                      m_stats.rttMs, static_cast<unsigned long long>(m_stats.lost),
                       static_cast<unsigned long long>(m_stats.retransmitted),
                       static_cast<unsigned long long>(m_stats.dropped));
         return text;
@@ -152,8 +158,8 @@ private:
             m_queued -= message.size();
         }
         m_cv.notify_all();  // a closing port waits for the queue to empty
-        if (srt_sendmsg2(m_conn, reinterpret_cast<const char*>(message.data()), static_cast<int>(message.size()),
-                         nullptr) != SRT_ERROR) {
+        if (srt_sendmsg2(m_conn, reinterpret_cast<const char*>(message.data()),
+                         static_cast<int>(message.size()), nullptr) != SRT_ERROR) {
             std::lock_guard<std::mutex> g(m_lock);
             ++m_stats.datagrams;
             return;
@@ -168,8 +174,8 @@ private:
     }
 
     void ReceiveOne(std::vector<uint8_t>& buffer) {
-        const int n = srt_recvmsg2(m_conn, reinterpret_cast<char*>(buffer.data()), static_cast<int>(buffer.size()),
-                                   nullptr);
+        const int n = srt_recvmsg2(m_conn, reinterpret_cast<char*>(buffer.data()),
+                                   static_cast<int>(buffer.size()), nullptr);
         if (n == SRT_ERROR) {
             const int e = srt_getlasterror(nullptr);
             if (e != SRT_EASYNCRCV && e != SRT_ETIMEOUT) Disconnect(LastError());
@@ -225,7 +231,8 @@ private:
     void Accept(int eid) {
         SRTSOCKET ready[1];
         int count = 1;
-        if (srt_epoll_wait(eid, ready, &count, nullptr, nullptr, kWaitMs, nullptr, nullptr, nullptr, nullptr) <= 0)
+        if (srt_epoll_wait(eid, ready, &count, nullptr, nullptr, kWaitMs, nullptr, nullptr, nullptr,
+                           nullptr) <= 0)
             return;
         sockaddr_storage peer{};
         int length = sizeof peer;
@@ -246,13 +253,14 @@ private:
         m_stats.rttMs = perf.msRTT;
         Publish();
         if (trace)
-            platform::Trace("stream port \"%s\": SRT RTT %.2f ms, lost %llu, retransmitted %llu, dropped %llu, "
-                            "%s %llu, %.3f Mbit/s",
-                            m_address.spec.c_str(), m_stats.rttMs, static_cast<unsigned long long>(m_stats.lost),
-                            static_cast<unsigned long long>(m_stats.retransmitted),
-                            static_cast<unsigned long long>(m_stats.dropped), out ? "sent" : "received",
-                            static_cast<unsigned long long>(m_stats.datagrams),
-                            out ? perf.mbpsSendRate : perf.mbpsRecvRate);
+            platform::Trace(
+                "stream port \"%s\": SRT RTT %.2f ms, lost %llu, retransmitted %llu, dropped %llu, "
+                "%s %llu, %.3f Mbit/s",
+                m_address.spec.c_str(), m_stats.rttMs, static_cast<unsigned long long>(m_stats.lost),
+                static_cast<unsigned long long>(m_stats.retransmitted),
+                static_cast<unsigned long long>(m_stats.dropped), out ? "sent" : "received",
+                static_cast<unsigned long long>(m_stats.datagrams),
+                out ? perf.mbpsSendRate : perf.mbpsRecvRate);
     }
 
     // The figures shown: this port's drops and the library's counts over every connection (lock held).
@@ -309,8 +317,8 @@ int Call(const PortAddress& a, long latency, SRTSOCKET& conn, std::string& why) 
         return 0;
     const int e = srt_getlasterror(nullptr);
     if (e == SRT_ECONNREJ)
-        why = "the SRT connection to " + a.Text() + " was refused (" + srt_rejectreason_str(srt_getrejectreason(conn)) +
-              ")";
+        why = "the SRT connection to " + a.Text() + " was refused (" +
+              srt_rejectreason_str(srt_getrejectreason(conn)) + ")";
     else if (e == SRT_ENOSERVER)
         why = "no SRT listener answered at " + a.Text();
     else
@@ -353,8 +361,8 @@ int OpenSrtPort(const std::string& spec, PortDirection direction, std::unique_pt
     if (mode == "listener") {
         listen = MakeSocket(latency);
         if (listen == SRT_INVALID_SOCK) return CannotOpen(spec, LastError(), error);
-        if (srt_bind(listen, reinterpret_cast<const sockaddr*>(&a.address), static_cast<int>(a.addressLength)) ==
-                SRT_ERROR ||
+        if (srt_bind(listen, reinterpret_cast<const sockaddr*>(&a.address),
+                     static_cast<int>(a.addressLength)) == SRT_ERROR ||
             srt_listen(listen, 1) == SRT_ERROR) {
             int sys = 0;
             const int e = srt_getlasterror(&sys);

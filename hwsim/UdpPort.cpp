@@ -13,19 +13,23 @@ namespace hwsim {
 
 namespace {
 
-int SetOption(int fd, int level, int name, int value) { return ::setsockopt(fd, level, name, &value, sizeof value); }
+int SetOption(int fd, int level, int name, int value) {
+    return ::setsockopt(fd, level, name, &value, sizeof value);
+}
 
 // Output to a group: hops, interface and loopback, for either family.
 int SetupSender(int fd, const PortAddress& a, std::string& error) {
     const bool v6 = a.address.ss_family == AF_INET6;
     long ttl = -1, loop = -1;
     unsigned iface = 0;
-    if (IntegerOption(a, "ttl", 0, 255, -1, ttl, error) != 0 || IntegerOption(a, "loop", 0, 1, -1, loop, error) != 0 ||
-        InterfaceOption(a, iface, error) != 0)
+    if (IntegerOption(a, "ttl", 0, 255, -1, ttl, error) != 0 ||
+        IntegerOption(a, "loop", 0, 1, -1, loop, error) != 0 || InterfaceOption(a, iface, error) != 0)
         return -1;
     if (!a.multicast)
         for (const char* name : {"iface", "loop"})
-            if (a.Has(name)) return BadPort(a.spec, std::string("the option \"") + name + "\" is for a multicast group", error);
+            if (a.Has(name))
+                return BadPort(a.spec, std::string("the option \"") + name + "\" is for a multicast group",
+                               error);
     int rc = 0;
     if (ttl >= 0) {
         if (a.multicast)
@@ -59,7 +63,9 @@ int SetupReceiver(int fd, const PortAddress& a, std::string& error) {
     if (InterfaceOption(a, iface, error) != 0) return -1;
     if (!a.multicast)
         for (const char* name : {"iface", "source"})
-            if (a.Has(name)) return BadPort(a.spec, std::string("the option \"") + name + "\" is for a multicast group", error);
+            if (a.Has(name))
+                return BadPort(a.spec, std::string("the option \"") + name + "\" is for a multicast group",
+                               error);
     sockaddr_storage source{};
     if (a.Has("source")) {
         addrinfo hints{};
@@ -81,8 +87,10 @@ int SetupReceiver(int fd, const PortAddress& a, std::string& error) {
     if (a.multicast) SetOption(fd, SOL_SOCKET, SO_REUSEADDR, 1);
     if (::bind(fd, reinterpret_cast<const sockaddr*>(&a.address), a.addressLength) != 0) {
         const int e = errno;
-        if (e == EADDRINUSE) return CannotOpen(a.spec, "UDP port " + std::to_string(a.port) + " is in use", error);
-        if (e == EADDRNOTAVAIL) return CannotOpen(a.spec, a.host + " is not an address of this computer", error);
+        if (e == EADDRINUSE)
+            return CannotOpen(a.spec, "UDP port " + std::to_string(a.port) + " is in use", error);
+        if (e == EADDRNOTAVAIL)
+            return CannotOpen(a.spec, a.host + " is not an address of this computer", error);
         return CannotOpen(a.spec, std::strerror(e), error);
     }
     // Room for bursts while the board is between polls (past the system's limit where that is allowed).
@@ -124,7 +132,8 @@ const std::vector<std::string>& UdpPort::Options(PortDirection direction) {
 int UdpPort::OpenSocket(const PortAddress& a, PortDirection direction, int& fd, std::string& error) {
     fd = ::socket(a.address.ss_family, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     if (fd < 0) return CannotOpen(a.spec, std::strerror(errno), error);
-    const int rc = direction == PortDirection::Output ? SetupSender(fd, a, error) : SetupReceiver(fd, a, error);
+    const int rc =
+        direction == PortDirection::Output ? SetupSender(fd, a, error) : SetupReceiver(fd, a, error);
     if (rc != 0) {
         ::close(fd);
         fd = -1;

@@ -5,8 +5,8 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <net/route.h>
 #include <net/if.h>
+#include <net/route.h>
 #include <netinet/in.h>
 #include <sched.h>
 #include <spawn.h>
@@ -73,10 +73,10 @@ inline std::string EnterPrivateNetwork() {
     return result;
 }
 
-#define ENTER_PRIVATE_NETWORK()                                    \
-    do {                                                           \
-        const std::string why = porttest::EnterPrivateNetwork();   \
-        if (!why.empty()) GTEST_SKIP() << why;                     \
+#define ENTER_PRIVATE_NETWORK()                                  \
+    do {                                                         \
+        const std::string why = porttest::EnterPrivateNetwork(); \
+        if (!why.empty()) GTEST_SKIP() << why;                   \
     } while (0)
 
 // The board's record side on a real-time board clock: the port given to the board's record input, the
@@ -160,7 +160,9 @@ inline void ExpectRecorded(RecordRig& rig, const std::vector<uint8_t>& sent) {
     EXPECT_TRUE(std::equal(got.begin(), got.end(), sent.begin())) << "the recorded bytes differ";
 }
 
-inline bool HaveFfmpeg() { return std::system("ffmpeg -version >/dev/null 2>&1") == 0; }
+inline bool HaveFfmpeg() {
+    return std::system("ffmpeg -version >/dev/null 2>&1") == 0;
+}
 
 // Runs a program to its end (stdout and stderr to `log` when given); its exit status.
 inline int Run(const std::vector<std::string>& args, const std::string& log = "/dev/null") {
@@ -201,9 +203,19 @@ inline std::string ReadText(const std::string& path) {
 // A short TS made by ffmpeg: video and audio, muxed at a fixed rate so its packets are evenly spread.
 inline std::string MakeClip(const std::string& name, double seconds = 2) {
     const std::string path = ::testing::TempDir() + name;
-    EXPECT_EQ(Run({"ffmpeg", "-loglevel", "error", "-y", "-f", "lavfi", "-i", "testsrc=size=320x240:rate=25", "-f",
-                   "lavfi", "-i", "sine=frequency=1000:sample_rate=48000", "-t", std::to_string(seconds), "-c:v",
-                   "mpeg2video", "-b:v", "2M", "-c:a", "mp2", "-f", "mpegts", "-muxrate", "4000000", path}),
+    EXPECT_EQ(Run({"ffmpeg",   "-loglevel",
+                   "error",    "-y",
+                   "-f",       "lavfi",
+                   "-i",       "testsrc=size=320x240:rate=25",
+                   "-f",       "lavfi",
+                   "-i",       "sine=frequency=1000:sample_rate=48000",
+                   "-t",       std::to_string(seconds),
+                   "-c:v",     "mpeg2video",
+                   "-b:v",     "2M",
+                   "-c:a",     "mp2",
+                   "-f",       "mpegts",
+                   "-muxrate", "4000000",
+                   path}),
               0);
     return path;
 }

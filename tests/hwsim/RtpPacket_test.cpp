@@ -9,7 +9,8 @@ using hwsim::RtpHeader;
 using hwsim::RtpSequence;
 
 TEST(RtpPacket, HeaderWrittenIsReadBackAndTheSkippedPartsAreHonoured) {
-    RtpHeader h{.payloadType = 33, .marker = true, .sequence = 0xBEEF, .timestamp = 0x01020304, .ssrc = 0xCAFEF00D};
+    RtpHeader h{
+        .payloadType = 33, .marker = true, .sequence = 0xBEEF, .timestamp = 0x01020304, .ssrc = 0xCAFEF00D};
     uint8_t d[12 + 8 + 8 + 5] = {};
     hwsim::WriteRtpHeader(h, d);
     EXPECT_EQ(d[0], 0x80);
@@ -79,17 +80,62 @@ TEST(RtpSequence, LostReorderedAndDuplicateDatagramsAreCountedAndNoByteIsMadeUp)
         uint64_t lost, reordered, duplicates;
     };
     const Case cases[] = {
-        {.name = "in order", .arrivals = {1, 2, 3, 4}, .handedOn = "1 2 3 4 ", .lost = 0, .reordered = 0, .duplicates = 0},
-        {.name = "one dropped", .arrivals = {1, 2, 4, 5}, .handedOn = "1 2 4 5 ", .lost = 1, .reordered = 0, .duplicates = 0},
-        {.name = "three dropped", .arrivals = {1, 5, 6}, .handedOn = "1 5 6 ", .lost = 3, .reordered = 0, .duplicates = 0},
-        {.name = "a swapped pair is put back", .arrivals = {1, 3, 2, 4}, .handedOn = "1 2 3 4 ", .lost = 0, .reordered = 1, .duplicates = 0},
-        {.name = "a duplicate is dropped", .arrivals = {1, 2, 2, 3}, .handedOn = "1 2 3 ", .lost = 0, .reordered = 0, .duplicates = 1},
-        {.name = "a held one twice", .arrivals = {1, 3, 3, 2}, .handedOn = "1 2 3 ", .lost = 0, .reordered = 1, .duplicates = 1},
+        {.name = "in order",
+         .arrivals = {1, 2, 3, 4},
+         .handedOn = "1 2 3 4 ",
+         .lost = 0,
+         .reordered = 0,
+         .duplicates = 0},
+        {.name = "one dropped",
+         .arrivals = {1, 2, 4, 5},
+         .handedOn = "1 2 4 5 ",
+         .lost = 1,
+         .reordered = 0,
+         .duplicates = 0},
+        {.name = "three dropped",
+         .arrivals = {1, 5, 6},
+         .handedOn = "1 5 6 ",
+         .lost = 3,
+         .reordered = 0,
+         .duplicates = 0},
+        {.name = "a swapped pair is put back",
+         .arrivals = {1, 3, 2, 4},
+         .handedOn = "1 2 3 4 ",
+         .lost = 0,
+         .reordered = 1,
+         .duplicates = 0},
+        {.name = "a duplicate is dropped",
+         .arrivals = {1, 2, 2, 3},
+         .handedOn = "1 2 3 ",
+         .lost = 0,
+         .reordered = 0,
+         .duplicates = 1},
+        {.name = "a held one twice",
+         .arrivals = {1, 3, 3, 2},
+         .handedOn = "1 2 3 ",
+         .lost = 0,
+         .reordered = 1,
+         .duplicates = 1},
         // More than four held: the gap is given up, and the one that comes after that stays out.
-        {.name = "too late", .arrivals = {1, 3, 4, 5, 6, 7, 2, 8}, .handedOn = "1 3 4 5 6 7 8 ", .lost = 1, .reordered = 1, .duplicates = 0},
-        {.name = "across the wrap", .arrivals = {65534, 65535, 1, 2}, .handedOn = "254 255 1 2 ", .lost = 1, .reordered = 0, .duplicates = 0},
+        {.name = "too late",
+         .arrivals = {1, 3, 4, 5, 6, 7, 2, 8},
+         .handedOn = "1 3 4 5 6 7 8 ",
+         .lost = 1,
+         .reordered = 1,
+         .duplicates = 0},
+        {.name = "across the wrap",
+         .arrivals = {65534, 65535, 1, 2},
+         .handedOn = "254 255 1 2 ",
+         .lost = 1,
+         .reordered = 0,
+         .duplicates = 0},
         // A jump far back is a sender that started again, not a late datagram.
-        {.name = "sender restarted", .arrivals = {5000, 5001, 10, 11}, .handedOn = "136 137 10 11 ", .lost = 0, .reordered = 0, .duplicates = 0},
+        {.name = "sender restarted",
+         .arrivals = {5000, 5001, 10, 11},
+         .handedOn = "136 137 10 11 ",
+         .lost = 0,
+         .reordered = 0,
+         .duplicates = 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -41,15 +41,16 @@ struct Tap {
     std::vector<std::vector<uint8_t>> Datagrams() {
         std::vector<std::vector<uint8_t>> all;
         std::vector<uint8_t> d(65536);
-        for (ssize_t n; (n = ::recv(fd, d.data(), d.size(), 0)) > 0;) all.emplace_back(d.begin(), d.begin() + n);
+        for (ssize_t n; (n = ::recv(fd, d.data(), d.size(), 0)) > 0;)
+            all.emplace_back(d.begin(), d.begin() + n);
         return all;
     }
 };
 
 // Sends RTP datagrams to 127.0.0.1:`port`: payload i of `payloads` with sequence number `first` + i, in
 // the order given by `order` (indexes; missing ones are not sent).
-void SendRtp(uint16_t port, const std::vector<std::vector<uint8_t>>& payloads, const std::vector<std::size_t>& order,
-             uint16_t first = 65530) {
+void SendRtp(uint16_t port, const std::vector<std::vector<uint8_t>>& payloads,
+             const std::vector<std::size_t>& order, uint16_t first = 65530) {
     const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
     sockaddr_in to{};
     to.sin_family = AF_INET;
@@ -57,7 +58,8 @@ void SendRtp(uint16_t port, const std::vector<std::vector<uint8_t>>& payloads, c
     to.sin_port = htons(port);
     for (std::size_t i : order) {
         std::vector<uint8_t> d(hwsim::kRtpHeaderSize + payloads[i].size());
-        hwsim::WriteRtpHeader(RtpHeader{.sequence = static_cast<uint16_t>(first + i), .ssrc = 0x1234}, d.data());
+        hwsim::WriteRtpHeader(RtpHeader{.sequence = static_cast<uint16_t>(first + i), .ssrc = 0x1234},
+                              d.data());
         std::copy(payloads[i].begin(), payloads[i].end(), d.begin() + hwsim::kRtpHeaderSize);
         ::sendto(fd, d.data(), d.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
     }
@@ -122,8 +124,14 @@ TEST(RtpPort, RecordTakesPayloadsInSequenceCountsWhatIsLostOrReorderedAndMakesUp
         swapped.push_back(i == 500 ? 501 : i == 501 ? 500 : i);
     }
     const Case cases[] = {
-        {.name = "datagram 500 dropped", .order = dropped, .recorded = dropped, .status = "RTP lost 1 reordered 0"},
-        {.name = "500 and 501 swapped", .order = swapped, .recorded = all, .status = "RTP lost 0 reordered 1"},
+        {.name = "datagram 500 dropped",
+         .order = dropped,
+         .recorded = dropped,
+         .status = "RTP lost 1 reordered 0"},
+        {.name = "500 and 501 swapped",
+         .order = swapped,
+         .recorded = all,
+         .status = "RTP lost 0 reordered 1"},
     };
     std::vector<std::vector<uint8_t>> payloads;
     for (std::size_t i : all) payloads.push_back(Packets(7, static_cast<uint8_t>(i)));
@@ -135,7 +143,8 @@ TEST(RtpPort, RecordTakesPayloadsInSequenceCountsWhatIsLostOrReorderedAndMakesUp
         rig.Start();
         SendRtp(5200, payloads, c.order);
         std::vector<uint8_t> expected;
-        for (std::size_t i : c.recorded) expected.insert(expected.end(), payloads[i].begin(), payloads[i].end());
+        for (std::size_t i : c.recorded)
+            expected.insert(expected.end(), payloads[i].begin(), payloads[i].end());
         porttest::ExpectRecorded(rig, expected);
         EXPECT_EQ(rig.Board().PortStatusText(PortDirection::Input), c.status);
         const auto stats = rig.Board().PortStatistics(PortDirection::Input);
@@ -156,8 +165,8 @@ TEST(RtpPort, RecordTakesFfmpegsRtpMpegtsOutputByteExact) {
     rig.Start();
     Tap tap(5300, "239.1.3.1");
     const std::string log = ::testing::TempDir() + "rtp_ffmpeg.log";
-    ASSERT_EQ(porttest::Run({"ffmpeg", "-loglevel", "warning", "-y", "-i", clip, "-map", "0", "-c", "copy", "-f",
-                             "rtp_mpegts", "rtp://239.1.3.1:5300?ttl=0"},
+    ASSERT_EQ(porttest::Run({"ffmpeg", "-loglevel", "warning", "-y", "-i", clip, "-map", "0", "-c", "copy",
+                             "-f", "rtp_mpegts", "rtp://239.1.3.1:5300?ttl=0"},
                             log),
               0)
         << porttest::ReadText(log);

@@ -49,7 +49,8 @@ TEST(SrtPort, PlayedByACallerArrivesByteExactThroughAListenerInTheRecordFifo) {
     EXPECT_EQ(rig.Board().PortStatusText(PortDirection::Input), "SRT waiting for a caller");
     rig.Start();
     std::unique_ptr<StreamPort> out;
-    ASSERT_EQ(OpenStreamPort("srt://127.0.0.1:9000?latency=40", PortDirection::Output, out, error), 0) << error;
+    ASSERT_EQ(OpenStreamPort("srt://127.0.0.1:9000?latency=40", PortDirection::Output, out, error), 0)
+        << error;
     EXPECT_TRUE(out->GetStatistics().connected);
     ASSERT_TRUE(Eventually([&] { return rig.Board().PortStatistics(PortDirection::Input).connected; }));
     const auto data = Packets(7000);  // 1.3 MB
@@ -69,30 +70,37 @@ TEST(SrtPort, ARefusedOrUnansweredConnectionAndAPortInUseAreSaidClearly) {
     {
         RejectingListener listener(9001);
         EXPECT_EQ(OpenStreamPort("srt://127.0.0.1:9001", PortDirection::Output, port, error), -1);
-        EXPECT_EQ(error.rfind("cannot open stream port \"srt://127.0.0.1:9001\": the SRT connection to 127.0.0.1:9001 "
-                              "was refused (",
-                              0),
-                  0u)
+        EXPECT_EQ(
+            error.rfind(
+                "cannot open stream port \"srt://127.0.0.1:9001\": the SRT connection to 127.0.0.1:9001 "
+                "was refused (",
+                0),
+            0u)
             << error;
     }
     EXPECT_EQ(OpenStreamPort("srt://127.0.0.1:9002?mode=caller", PortDirection::Input, port, error), -1);
-    EXPECT_EQ(error, "cannot open stream port \"srt://127.0.0.1:9002?mode=caller\": no SRT listener answered at "
-                     "127.0.0.1:9002");
-    ASSERT_EQ(OpenStreamPort("srt://127.0.0.1:9003?mode=listener", PortDirection::Input, port, error), 0) << error;
+    EXPECT_EQ(error,
+              "cannot open stream port \"srt://127.0.0.1:9002?mode=caller\": no SRT listener answered at "
+              "127.0.0.1:9002");
+    ASSERT_EQ(OpenStreamPort("srt://127.0.0.1:9003?mode=listener", PortDirection::Input, port, error), 0)
+        << error;
     EXPECT_EQ(OpenStreamPort("srt://127.0.0.1:9003?mode=listener", PortDirection::Input, other, error), -1);
-    EXPECT_EQ(error, "cannot open stream port \"srt://127.0.0.1:9003?mode=listener\": UDP port 9003 is in use");
+    EXPECT_EQ(error,
+              "cannot open stream port \"srt://127.0.0.1:9003?mode=listener\": UDP port 9003 is in use");
     EXPECT_EQ(OpenStreamPort("udp://127.0.0.1:9003", PortDirection::Input, other, error), -1);
     EXPECT_EQ(OpenStreamPort("srt://192.0.2.1:9004?mode=listener", PortDirection::Input, other, error), -1);
-    EXPECT_EQ(error,
-              "cannot open stream port \"srt://192.0.2.1:9004?mode=listener\": 192.0.2.1 is not an address of this "
-              "computer");
+    EXPECT_EQ(
+        error,
+        "cannot open stream port \"srt://192.0.2.1:9004?mode=listener\": 192.0.2.1 is not an address of this "
+        "computer");
 }
 
 TEST(SrtPort, ALinkThatBreaksFailsThePlayPortOnceAndTheCallerConnectsAgain) {
     ENTER_PRIVATE_NETWORK();
     std::string error;
     std::unique_ptr<StreamPort> listener, out;
-    ASSERT_EQ(OpenStreamPort("srt://127.0.0.1:9010?mode=listener", PortDirection::Input, listener, error), 0) << error;
+    ASSERT_EQ(OpenStreamPort("srt://127.0.0.1:9010?mode=listener", PortDirection::Input, listener, error), 0)
+        << error;
     ASSERT_EQ(OpenStreamPort("srt://127.0.0.1:9010", PortDirection::Output, out, error), 0) << error;
     out->SetPacketSize(188);
     const auto chunk = Packets(70);
@@ -111,7 +119,8 @@ TEST(SrtPort, ALinkThatBreaksFailsThePlayPortOnceAndTheCallerConnectsAgain) {
     const uint64_t droppedWhileDown = out->GetStatistics().dropped;
     EXPECT_GT(droppedWhileDown, 0u);
 
-    ASSERT_EQ(OpenStreamPort("srt://127.0.0.1:9010?mode=listener", PortDirection::Input, listener, error), 0) << error;
+    ASSERT_EQ(OpenStreamPort("srt://127.0.0.1:9010?mode=listener", PortDirection::Input, listener, error), 0)
+        << error;
     ASSERT_TRUE(keepPlaying([&] { return out->GetStatistics().connected; }));
     uint8_t piece[4096];
     ASSERT_TRUE(keepPlaying([&] { return listener->Read(piece, sizeof piece) > 0; }));
@@ -125,8 +134,8 @@ TEST(SrtPort, RecordTakesFfmpegsSrtOutputByteExact) {
     const std::string clip = porttest::MakeClip("srt_clip.ts");
     // The muxer writes the same bytes whatever it writes them to.
     const std::string reference = ::testing::TempDir() + "srt_reference.ts";
-    const std::vector<std::string> mux = {"ffmpeg", "-loglevel", "warning", "-y", "-i", clip, "-map", "0", "-c",
-                                          "copy", "-f", "mpegts"};
+    const std::vector<std::string> mux = {"ffmpeg", "-loglevel", "warning", "-y",   "-i", clip,
+                                          "-map",   "0",         "-c",      "copy", "-f", "mpegts"};
     auto args = mux;
     args.push_back(reference);
     ASSERT_EQ(porttest::Run(args), 0);

@@ -89,7 +89,8 @@ TEST(UdpPort, ASourceSpecificJoinHearsOnlyThatSource) {
     ENTER_PRIVATE_NETWORK();
     std::unique_ptr<StreamPort> in;
     std::string error;
-    ASSERT_EQ(OpenStreamPort("udp://239.1.2.4:5002?source=127.0.0.2", PortDirection::Input, in, error), 0) << error;
+    ASSERT_EQ(OpenStreamPort("udp://239.1.2.4:5002?source=127.0.0.2", PortDirection::Input, in, error), 0)
+        << error;
     const auto wanted = Packets(7, 1), other = Packets(7, 2);
     SendFrom("127.0.0.3", "239.1.2.4", 5002, other);
     SendFrom("127.0.0.2", "239.1.2.4", 5002, wanted);
@@ -119,13 +120,17 @@ TEST(UdpPort, APortInUseAndAGroupThatCannotBeJoinedAreSaidClearly) {
     EXPECT_EQ(OpenStreamPort("udp://239.1.2.6:5011", PortDirection::Input, second, error), 0) << error;
     // IPv6 multicast has no route in the namespace.
     EXPECT_EQ(OpenStreamPort("udp://[ff3e::1]:5012", PortDirection::Input, second, error), -1);
-    EXPECT_EQ(error, "cannot open stream port \"udp://[ff3e::1]:5012\": cannot join the multicast group ff3e::1: "
-                     "No such device");
-    EXPECT_EQ(OpenStreamPort("udp://[ff3e::1]:5012?iface=lo&source=::1", PortDirection::Input, second, error), 0)
+    EXPECT_EQ(error,
+              "cannot open stream port \"udp://[ff3e::1]:5012\": cannot join the multicast group ff3e::1: "
+              "No such device");
+    EXPECT_EQ(OpenStreamPort("udp://[ff3e::1]:5012?iface=lo&source=::1", PortDirection::Input, second, error),
+              0)
         << error;
-    EXPECT_EQ(OpenStreamPort("udp://239.1.2.6:5013?source=239.1.2.7", PortDirection::Input, second, error), -1);
-    EXPECT_EQ(error, "bad stream port \"udp://239.1.2.6:5013?source=239.1.2.7\": the source \"239.1.2.7\" is a "
-                     "group, not a sender");
+    EXPECT_EQ(OpenStreamPort("udp://239.1.2.6:5013?source=239.1.2.7", PortDirection::Input, second, error),
+              -1);
+    EXPECT_EQ(error,
+              "bad stream port \"udp://239.1.2.6:5013?source=239.1.2.7\": the source \"239.1.2.7\" is a "
+              "group, not a sender");
 }
 
 TEST(UdpPort, ANetworkThatStopsCarryingTheGroupFailsThePortOnceUntilItCarriesItAgain) {
