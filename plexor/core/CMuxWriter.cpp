@@ -70,7 +70,9 @@ private:
 int CMuxWriter::Prepare(uint16_t dummyTsId) {
     m_prepared = false;
     if (m_doc.m_running.load()) return kErrBusy;
-    const int rc = m_doc.m_mode == kModeSTmcc ? PrepareSTmcc() : PrepareMTmcc(dummyTsId);
+    m_thread.Wait();  // an earlier run of this writer that has ended
+    int rc = m_doc.m_mode == kModeSTmcc ? PrepareSTmcc() : PrepareMTmcc(dummyTsId);
+    if (rc == kOk) rc = TakeSnapshot();
     m_prepared = rc == kOk;
     // Cleared here, not in the worker, so a Cancel pressed before the thread gets going counts.
     if (m_prepared) m_doc.m_cancel = false;
@@ -89,24 +91,13 @@ int CMuxWriter::PrepareMTmcc(uint16_t dummyTsId) {
         return kErrNoTs;
     }
     if (int rc = list.CheckTmcc(*last, m_ui); rc != kOk) return rc;
+    if (int rc = list.CheckAnnouncements(m_ui); rc != kOk) return rc;
     if (int rc = list.FillDummy(m_ui, dummyTsId); rc != kOk) return rc;
     if (int rc = AskOutput(); rc != kOk) return rc;
 
     const uint64_t end = last->End();
     m_total = static_cast<uint32_t>(std::min<uint64_t>(end, UINT32_MAX));
-    if (int rc = CheckFreeSpace(uint64_t(m_total) * kSuperFrameBytes); rc != kOk) return rc;
-
-    m_info.clear();
-    for (int i = 0; i < list.Count(); ++i) {
-        CSlotAllocation alloc;
-        CTmccElement& tmcc = list.At(i);
-        if (tmcc.Allocate(alloc) != kOk) {
-            m_ui.ShowMessage(BoxKind::Error, msg::kSlotLimit);
-            return kErrAllocation;
-        }
-        m_info.push_back(BuildTmccInfo(tmcc, alloc));
-    }
-    return kOk;
+    return CheckFreeSpace(uint64_t(m_total) * kSuperFrameBytes);
 }
 
 int CMuxWriter::PrepareSTmcc() {
@@ -122,6 +113,24 @@ int CMuxWriter::PrepareSTmcc() {
     }
     if (int rc = AskOutput(); rc != kOk) return rc;
     m_total = static_cast<uint32_t>(std::min<uint64_t>(first.End(), UINT32_MAX));
+    return kOk;
+}
+
+int CMuxWriter::TakeSnapshot() {
+    if (int rc = CTmccList::Copy(m_doc.m_tmccList, m_model, m_ui); rc != kOk) return rc;
+    m_mode = m_doc.m_mode;
+    m_path = m_doc.m_path;
+    m_info.clear();
+    if (m_mode == kModeSTmcc) return kOk;
+    for (int i = 0; i < m_model.Count(); ++i) {
+        CSlotAllocation alloc;
+        CTmccElement& tmcc = m_model.At(i);
+        if (tmcc.Allocate(alloc) != kOk) {
+            m_ui.ShowMessage(BoxKind::Error, msg::kSlotLimit);
+            return kErrAllocation;
+        }
+        m_info.push_back(BuildTmccInfo(tmcc, alloc));
+    }
     return kOk;
 }
 
@@ -156,7 +165,7 @@ int CMuxWriter::Run() {
     m_doc.m_running = true;
     int rc;
     try {
-        rc = m_doc.m_mode == kModeSTmcc ? RunSTmcc() : RunMTmcc();
+        rc = m_mode == kModeSTmcc ? RunSTmcc() : RunMTmcc();
     } catch (const std::bad_alloc&) {
         m_ui.ShowMessage(BoxKind::Error, msg::kMemoryException);
         rc = kErrMemory;
@@ -167,29 +176,27 @@ int CMuxWriter::Run() {
 
 int CMuxWriter::Start() {
     if (!m_prepared) return kErrBadArgument;
-    if (m_thread.joinable()) return kErrBusy;
+    if (m_thread.Started()) return kErrBusy;
     m_doc.m_running = true;  // before the thread runs, so the window refuses edits at once
-    m_thread = std::thread([this] { Run(); });
+    m_thread.Start([this] { Run(); });
     return kOk;
-}
-
-void CMuxWriter::Wait() {
-    if (m_thread.joinable()) m_thread.join();
 }
 
 void CMuxWriter::Finish(int rc) {
     m_result = rc;
     m_prepared = false;
+    m_model = CTmccList();
     m_doc.m_running = false;
+    // Last: the handler may destroy this writer.
     m_ui.PostRunMessage(kRunDone, rc == kOk ? 1 : 0);
 }
 
 int CMuxWriter::RunMTmcc() {
-    CTmccList& list = m_doc.m_tmccList;
+    CTmccList& list = m_model;
     const int count = list.Count();
     CPlexorFile out;
-    if (!out.Create(m_doc.m_path)) {
-        m_ui.ShowMessage(BoxKind::Error, msg::WithPath(msg::kErrFileNotOpen, m_doc.m_path));
+    if (!out.Create(m_path)) {
+        m_ui.ShowMessage(BoxKind::Error, msg::WithPath(msg::kErrFileNotOpen, m_path));
         return kErrFileNotOpen;
     }
     CSlotSources sources(m_ui);
@@ -200,9 +207,8 @@ int CMuxWriter::RunMTmcc() {
         return rc;
     }
     SuperFrameSync sync = BuildSuperFrameSync(m_info[0]);
-    std::vector<bool> announced(count, false);
-    announced[0] = true;
-    int next = 1;
+    int nextInfo = 1;  // the next configuration to announce
+    int next = 1;      // the next configuration to take effect
     uint32_t sincePost = 0;
 
     for (uint32_t i = 0; i < m_total; ++i) {
@@ -226,24 +232,19 @@ int CMuxWriter::RunMTmcc() {
             sincePost = 0;
             m_ui.PostRunMessage(kRunProgress, static_cast<long>(i));
         }
-        // A configuration takes effect at its start; its information goes out from two
-        // super-frames before (ARIB STD-B20 TMCC change procedure).
+        // A configuration's information goes out from two super-frames before it takes effect
+        // (ARIB STD-B20 TMCC change procedure); Prepare made sure each is on air for at least one
+        // super-frame and still at its start.
+        if (nextInfo < count && list.At(nextInfo).m_start <= uint64_t(i) + 1 + kAnnounceAhead) {
+            sync = BuildSuperFrameSync(m_info[nextInfo++]);
+        }
         while (next < count && list.At(next).m_start <= uint64_t(i) + 1) {
             if ((rc = sources.Enter(list.At(next))) != kOk) {
                 sources.CloseAll();
                 return rc;
             }
-            if (!announced[next]) {
-                // Too close behind the previous one to be announced ahead.
-                sync = BuildSuperFrameSync(m_info[next]);
-                announced[next] = true;
-            }
             std::fill(frame.begin(), frame.end(), 0xFF);
             ++next;
-        }
-        if (next < count && !announced[next] && list.At(next).m_start <= uint64_t(i) + 3) {
-            sync = BuildSuperFrameSync(m_info[next]);
-            announced[next] = true;
         }
     }
     sources.CloseAll();
@@ -251,7 +252,7 @@ int CMuxWriter::RunMTmcc() {
 }
 
 int CMuxWriter::RunSTmcc() {
-    CTmccElement& tmcc = m_doc.m_tmccList.At(0);
+    CTmccElement& tmcc = m_model.At(0);
     const CTsElement* ts = nullptr;
     for (int lane = 0; lane < kLanes && !ts; ++lane) ts = tmcc.ActiveTs(lane);
     if (!ts) {
@@ -261,8 +262,8 @@ int CMuxWriter::RunSTmcc() {
     CTsSource source(m_ui);
     if (int rc = source.Open(*ts); rc != kOk) return rc;
     CPlexorFile out;
-    if (!out.Create(m_doc.m_path)) {
-        m_ui.ShowMessage(BoxKind::Error, msg::WithPath(msg::kErrFileNotOpen, m_doc.m_path));
+    if (!out.Create(m_path)) {
+        m_ui.ShowMessage(BoxKind::Error, msg::WithPath(msg::kErrFileNotOpen, m_path));
         return kErrFileNotOpen;
     }
     const uint32_t hq = std::min<uint32_t>(ts->m_layer[0].m_slots, kSlotsPerFrame);

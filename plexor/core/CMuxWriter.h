@@ -2,16 +2,18 @@
 // Writes the output stream of a document: an M-TMCC stream (modes 1 and 4) with all 48 slots of every
 // frame and the TMCC information in the frame bytes, or an S-TMCC stream (mode 3) of one TS with the
 // TMCC basic information in every packet. Prepare() runs on the window's thread and talks to the
-// user; the run itself is Run() (synchronous) or Start() (worker thread), reporting through
-// IPlexorUi::PostRunMessage. The document must not be edited while a run is going on.
+// user and takes the run's own copy of the model; the run itself is Run() (synchronous) or Start()
+// (worker thread), reporting through IPlexorUi::PostRunMessage. Once prepared, the run reads only its
+// copy, so the window may draw and even edit the document meanwhile; of the document it touches only
+// the cancel and running flags.
 
 #include <atomic>
 #include <cstdint>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "plexor/core/CBsFileInfo.h"
+#include "plexor/core/CRunThread.h"
 #include "plexor/core/IPlexorUi.h"
 #include "plexor/core/TmccInfo.h"
 
@@ -20,7 +22,8 @@ namespace plexor {
 class CMuxWriter {
 public:
     CMuxWriter(CBsFileInfo& doc, IPlexorUi& ui) : m_doc(doc), m_ui(ui) {}
-    ~CMuxWriter() { Wait(); }
+    // Waits for a run, except when destroyed from the run's own completion message.
+    ~CMuxWriter() = default;
     CMuxWriter(const CMuxWriter&) = delete;
     CMuxWriter& operator=(const CMuxWriter&) = delete;
 
@@ -32,9 +35,9 @@ public:
 
     // The run on the calling thread; posts completion and returns 0, kErrCancelled or a failure.
     int Run();
-    // The run on a worker thread.
+    // The run on a worker thread; its completion message is the last thing it does.
     int Start();
-    void Wait();
+    void Wait() { m_thread.Wait(); }
     int Result() const { return m_result.load(); }
 
 private:
@@ -46,13 +49,19 @@ private:
     int RunSTmcc();
     void Finish(int rc);
 
+    int TakeSnapshot();
+
     CBsFileInfo& m_doc;
     IPlexorUi& m_ui;
     bool m_prepared = false;
     uint32_t m_total = 0;
+    // The run's copy of the time line, its mode and output path.
+    CTmccList m_model;
+    int32_t m_mode = kModeMux;
+    std::string m_path;
     std::vector<TmccInfo> m_info;  // one per configuration, in list order
-    std::thread m_thread;
     std::atomic<int> m_result{0};
+    CRunThread m_thread;  // last: joined before the members the run uses go
 };
 
 }  // namespace plexor

@@ -159,7 +159,17 @@ int CTmccList::FillDummy(IPlexorUi& ui, uint16_t dummyTsId) {
     return AppendToFreeLane(dummy, ui);
 }
 
-int CTmccList::AddTmccAfterTs(int k, CTmccElement tmcc) {
+int CTmccList::CheckAnnouncements(IPlexorUi& ui) const {
+    for (int i = 0; i + 1 < Count(); ++i) {
+        if (int64_t(m_items[i + 1].m_start) - int64_t(m_items[i].m_start) < int64_t(kMinTmccSuperFrames)) {
+            ui.ShowMessage(BoxKind::Error, msg::kTmccTooShort);
+            return kErrRefused;
+        }
+    }
+    return kOk;
+}
+
+int CTmccList::AddTmccAfterTs(int k, CTmccElement tmcc, IPlexorUi& ui) {
     CTmccElement* last = Last();
     if (!last) return kErrNoTmcc;
     const CTmccElement before = *last;
@@ -167,6 +177,11 @@ int CTmccList::AddTmccAfterTs(int k, CTmccElement tmcc) {
     if (end == 0 || end > UINT32_MAX) {
         *last = before;
         return kErrBadArgument;
+    }
+    if (end < uint64_t(last->m_start) + kMinTmccSuperFrames) {
+        *last = before;
+        ui.ShowMessage(BoxKind::Error, msg::kTmccTooShort);
+        return kErrRefused;
     }
     tmcc.m_start = static_cast<uint32_t>(end);
     tmcc.m_order = static_cast<uint8_t>((last->m_order + 1) % kOrderOfChangeCount);

@@ -13,6 +13,10 @@
 namespace plexor {
 
 inline constexpr uint16_t kDefaultDummyTsId = 0xFFFE;
+// The TMCC information of a configuration goes out two super-frames before it takes effect (ARIB
+// STD-B20 change procedure) and must be on air at its start too.
+inline constexpr uint32_t kAnnounceAhead = 2;
+inline constexpr uint32_t kMinTmccSuperFrames = kAnnounceAhead + 1;
 
 class CTmccList {
 public:
@@ -48,9 +52,13 @@ public:
     // Fills the unused slots of the last configuration with the dummy TS (after asking). 0 when
     // filled or nothing to fill, kErrCancelled when the user declines.
     int FillDummy(IPlexorUi& ui, uint16_t dummyTsId = kDefaultDummyTsId);
+    // Each configuration but the last must last kMinTmccSuperFrames, so that the next one's information
+    // can go out two super-frames before it takes effect while its own is still sent at its start.
+    int CheckAnnouncements(IPlexorUi& ui) const;
     // A new configuration placed after the k-th active TS of the last one: start at that TS's end,
-    // order of change one on (modulo 32). `tmcc` carries the other fields.
-    int AddTmccAfterTs(int k, CTmccElement tmcc);
+    // order of change one on (modulo 32). `tmcc` carries the other fields. Refused (kErrRefused, with
+    // the message) when the last configuration would end too soon to announce the new one.
+    int AddTmccAfterTs(int k, CTmccElement tmcc, IPlexorUi& ui);
 
     // The last configuration with the TS that start at its start.
     int RemoveLastTmcc();

@@ -21,6 +21,10 @@ inline constexpr const char* kFillDummyQuestion =
     "The sum of the assigned slots is not equal to 48. Are the empty slots filled with a dummy TS ?";
 inline constexpr const char* kRemainingOver48 = "The remaining slots is over 48.";
 inline constexpr const char* kMemoryException = "Error: Memory Exception";
+// A configuration's information goes out two super-frames before it takes effect and must still be there
+// at its start, so each configuration but the last lasts at least three super-frames.
+inline constexpr const char* kTmccTooShort =
+    "A TMCC must last at least 3 super-frames,\nso that the next TMCC can be announced 2 super-frames ahead.";
 inline constexpr const char* kMemoryTsArray = "Memory Exception occurred : CTSARRAY.";
 
 // Runs.

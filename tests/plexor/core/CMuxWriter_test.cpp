@@ -2,11 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <future>
+#include <memory>
 
 #include "plexor/core/PlexorMessages.h"
 #include "plexor/core/PlexorResult.h"
+#include "plexor/core/RateMath.h"
 #include "tests/plexor/core/PlexorTestSupport.h"
 
 namespace plexor {
@@ -78,7 +82,7 @@ TEST_F(MuxWriterTest, NewConfigurationIsAnnouncedTwoSuperFramesAheadAndSourcesCa
     list.AddTmcc(CTmccElement{});
     ASSERT_EQ(list.AddTs(PlainTs(p1, 14 * 192 * 188, kTc8psk, 24, kNum24, kDen24, 188, 0x4001), ui), kOk);
     ASSERT_EQ(list.AddTs(PlainTs(p2, 10 * 192 * 188, kTc8psk, 24, kNum24, kDen24, 188, 0x4002), ui), kOk);
-    ASSERT_EQ(list.AddTmccAfterTs(1, CTmccElement{}), kOk);
+    ASSERT_EQ(list.AddTmccAfterTs(1, CTmccElement{}, ui), kOk);
     ASSERT_EQ(list.Last()->m_start, 10u);
     ASSERT_EQ(list.AddTs(PlainTs(p3, 4 * 192 * 188, kTc8psk, 24, kNum24, kDen24, 188, 0x4003), ui), kOk);
     ASSERT_EQ(PrepareAndRun(doc), kOk);
@@ -263,6 +267,151 @@ TEST_F(MuxWriterTest, STmccInputWithChangeIndicationSendsNullsInItsSlots) {
         else ASSERT_TRUE(IsNull(p)) << n;
     }
     EXPECT_EQ(ui.Texts(), std::vector<std::string>{msg::kChangeIndication});
+}
+
+// A run of `superFrames` super-frames of one TS whose every tenth packet carries a PCR on PID 0x100,
+// referenced at packet 0.
+class RunIsolationTest : public MuxWriterTest {
+protected:
+    void SetUp() override {
+        std::vector<uint8_t> bytes;
+        for (uint32_t i = 0; i < kSuperFrames * 384; ++i) {
+            auto p = MakePacket(0x100, i, 188, i % 10 == 0 ? std::optional<uint64_t>(1000) : std::nullopt);
+            bytes.insert(bytes.end(), p.begin(), p.end());
+        }
+        const std::string path = dir.File("pcr.trp");
+        WriteFile(path, bytes);
+        doc.m_tmccList.AddTmcc(CTmccElement{});
+        CTsElement ts = PlainTs(path, bytes.size(), kTc8psk, 48, kNum48, kDen48);
+        ts.m_pcrRefs.push_back(CPcrObject{0x100, 0, kRefPcr, 48});
+        ASSERT_EQ(doc.m_tmccList.AddTs(ts, ui), kOk);
+        ui.savePath = dir.File("out.trp");
+    }
+    // Every PCR of the output follows the reference the run started with.
+    void ExpectPcrsFromTheOriginalReference() {
+        const auto out = ReadFile(dir.File("out.trp"));
+        ASSERT_EQ(out.size(), size_t(kSuperFrames) * kSuperFrameBytes);
+        for (uint32_t n = 0; n < kSuperFrames * 384; n += 10) {
+            const uint8_t* p = &out[size_t(n) * 204];
+            ASSERT_EQ(IndexOf(p), n);
+            ASSERT_EQ(PcrOf(p), PcrAtPacket(kRefPcr, 0, n, 48)) << n;
+        }
+    }
+    static constexpr uint32_t kSuperFrames = 40;
+    static constexpr uint64_t kRefPcr = 27000000;
+    CBsFileInfo doc{kModeMux};
+};
+
+TEST_F(RunIsolationTest, TheWorkerWritesNothingIntoTheDocumentsModel) {
+    // The window may draw the model while the run goes on: the worker keeps its relative numbers and
+    // mode tallies to itself (it used to renumber the document's TS at every configuration it entered).
+    CMuxWriter writer(doc, ui);
+    ASSERT_EQ(writer.Prepare(), kOk);
+    CTsElement* ts = doc.m_tmccList.Last()->ActiveTs(0);
+    ts->m_relativeNo = 5;
+    doc.m_tmccList.Last()->m_modeTally[kTc8psk] = 7;
+    ASSERT_EQ(writer.Start(), kOk);
+    int reads = 0;
+    while (doc.m_running.load()) {
+        // What a tree view does on a repaint.
+        reads += doc.m_tmccList.Last()->ActiveCount() + ts->m_relativeNo + doc.m_tmccList.Last()->m_modeTally[kTc8psk];
+    }
+    writer.Wait();
+    EXPECT_EQ(writer.Result(), kOk);
+    EXPECT_EQ(ts->m_relativeNo, 5);
+    EXPECT_EQ(doc.m_tmccList.Last()->m_modeTally[kTc8psk], 7);
+    EXPECT_GE(reads, 0);
+}
+
+TEST_F(RunIsolationTest, EditingTheDocumentDuringARunDoesNotReachTheRun) {
+    // Half-way through, the document's TS gets another PCR reference and is then removed with its
+    // configuration: the run goes on with the model as it was prepared (it used to read the freed TS).
+    ui.onRun = [this](int w, long l) {
+        if (w != kRunProgress || l != 31) return;
+        doc.m_tmccList.Last()->ActiveTs(0)->m_pcrRefs[0].m_refPcr = 5;
+        EXPECT_EQ(doc.m_tmccList.RemoveTs(doc.m_tmccList.Last()->ActiveTs(0)), kOk);
+        EXPECT_EQ(doc.m_tmccList.RemoveLastTmcc(), kOk);
+        doc.m_tmccList.AddTmcc(CTmccElement{});
+    };
+    CMuxWriter writer(doc, ui);
+    ASSERT_EQ(writer.Prepare(), kOk);
+    ASSERT_EQ(writer.Start(), kOk);
+    writer.Wait();
+    EXPECT_EQ(writer.Result(), kOk);
+    ExpectPcrsFromTheOriginalReference();
+}
+
+TEST_F(RunIsolationTest, ACompletionHandlerMayDestroyTheWriter) {
+    auto writer = std::make_unique<CMuxWriter>(doc, ui);
+    std::promise<void> destroyed;
+    ui.onRun = [&](int w, long) {
+        if (w != kRunDone) return;
+        writer.reset();  // on the worker thread, from inside the completion message
+        destroyed.set_value();
+    };
+    ASSERT_EQ(writer->Prepare(), kOk);
+    ASSERT_EQ(writer->Start(), kOk);
+    auto done = destroyed.get_future();
+    ASSERT_EQ(done.wait_for(std::chrono::seconds(60)), std::future_status::ready);
+    EXPECT_EQ(writer, nullptr);
+    ExpectPcrsFromTheOriginalReference();
+}
+
+// Configurations at the given starts, each with one TS of 48 slots that lasts until the next.
+std::unique_ptr<CBsFileInfo> Timeline(TempDir& dir, const std::vector<uint32_t>& starts, uint32_t end) {
+    auto doc = std::make_unique<CBsFileInfo>(kModeMux);
+    ScriptedUi quiet;
+    for (size_t k = 0; k < starts.size(); ++k) {
+        const uint32_t length = (k + 1 < starts.size() ? starts[k + 1] : end) - starts[k];
+        const std::string path = dir.File("t" + std::to_string(k) + ".trp");
+        WriteFile(path, PlainStream(length * 384, uint16_t(0x100 + k), 188));
+        CTmccElement tmcc;
+        tmcc.m_start = starts[k];
+        tmcc.m_order = uint8_t(k);
+        doc->m_tmccList.AddTmcc(tmcc);
+        EXPECT_EQ(doc->m_tmccList.AddTs(PlainTs(path, uint64_t(length) * 384 * 188, kTc8psk, 48, kNum48, kDen48,
+                                                188, uint16_t(0x4000 + k)), quiet), kOk);
+    }
+    return doc;
+}
+
+TEST_F(MuxWriterTest, EveryConfigurationIsAnnouncedBeforeItTakesEffect) {
+    // Starts 0, 3 and 6: the information of each goes out two super-frames ahead and is still there at
+    // its start, so the order of change reads 0, 1, 1, 1, 2, ... .
+    auto doc = Timeline(dir, {0, 3, 6}, 9);
+    ASSERT_EQ(PrepareAndRun(*doc), kOk);
+    const auto out = ReadFile(dir.File("out.trp"));
+    ASSERT_EQ(out.size(), 9u * kSuperFrameBytes);
+    std::string orders;
+    for (uint32_t i = 0; i < 9; ++i) orders += char('0' + (Slot(out, i, 0, 2)[0] >> 3));
+    EXPECT_EQ(orders, "011122222");
+    for (uint32_t i = 0; i < 9; ++i) EXPECT_EQ(PidOf(Slot(out, i, 4, 20)), 0x100 + i / 3) << i;
+}
+
+TEST_F(MuxWriterTest, ConfigurationsTooCloseToBeAnnouncedAreRefused) {
+    // One super-frame apart, the second's information would replace the first's before it was ever
+    // sent (the order of change read 0, 2, 2, ...). The check refuses such a time line before a run,
+    // and refuses to place a configuration that close behind the last.
+    for (const auto& starts : std::vector<std::vector<uint32_t>>{{0, 1, 2}, {0, 2}, {0, 5, 7}}) {
+        auto doc = Timeline(dir, starts, starts.back() + 5);
+        ScriptedUi u;
+        u.savePath = dir.File("close.trp");
+        CMuxWriter writer(*doc, u);
+        EXPECT_EQ(writer.Prepare(), kErrRefused);
+        EXPECT_EQ(u.Texts(), std::vector<std::string>{msg::kTmccTooShort});
+        EXPECT_FALSE(std::filesystem::exists(u.savePath));
+    }
+    CTmccList list;
+    list.AddTmcc(CTmccElement{});
+    ASSERT_EQ(list.AddTs(PlainTs("/x/a.trp", 2 * 384 * 188, kTc8psk, 24, kNum24, kDen24), ui), kOk);
+    ASSERT_EQ(list.Last()->Duration(), 4u);
+    ASSERT_EQ(list.AddTs(PlainTs("/x/b.trp", 384 * 188, kTc8psk, 24, kNum24, kDen24), ui), kOk);
+    EXPECT_EQ(list.AddTmccAfterTs(1, CTmccElement{}, ui), kErrRefused);
+    EXPECT_EQ(ui.Texts(), std::vector<std::string>{msg::kTmccTooShort});
+    EXPECT_EQ(list.Count(), 1);
+    EXPECT_EQ(list.Last()->Duration(), 4u);  // as it was
+    EXPECT_EQ(list.AddTmccAfterTs(0, CTmccElement{}, ui), kOk);
+    EXPECT_EQ(list.Last()->m_start, 4u);
 }
 
 }  // namespace

@@ -179,14 +179,14 @@ TEST_F(TmccListTest, NewConfigurationAfterATsWrapsTheOrderOfChange) {
     Last().m_order = 31;
     ASSERT_EQ(list.AddTs(Ts(1, kTc8psk, 20, kModeUnused, 0, 40), ui), kOk);
     ASSERT_EQ(list.AddTs(Ts(2, kTc8psk, 28, kModeUnused, 0, 25), ui), kOk);
-    ASSERT_EQ(list.AddTmccAfterTs(1, CTmccElement{}), kOk);
+    ASSERT_EQ(list.AddTmccAfterTs(1, CTmccElement{}, ui), kOk);
     ASSERT_EQ(list.Count(), 2);
     EXPECT_EQ(list.At(0).m_duration, 25u);
     EXPECT_EQ(list.At(1).m_start, 25u);
     EXPECT_EQ(list.At(1).m_order, 0);
     // TS 1 still runs in the new configuration; TS 2 has ended.
     EXPECT_EQ(list.At(1).ActiveCount(), 1);
-    EXPECT_EQ(list.AddTmccAfterTs(5, CTmccElement{}), kErrBadArgument);
+    EXPECT_EQ(list.AddTmccAfterTs(5, CTmccElement{}, ui), kErrBadArgument);
 
     // Removing the last configuration takes the TS that start with it, not those before.
     ASSERT_EQ(list.AddTs(Ts(3, kTc8psk, 8), ui), kOk);
