@@ -38,8 +38,10 @@ void CTmccList::Relink() {
 }
 
 CTmccElement& CTmccList::AddTmcc(const CTmccElement& tmcc) {
+    const CTmccElement* before = m_items.data();
     m_items.push_back(tmcc);
-    Relink();  // a vector that grew has moved its elements
+    if (m_items.data() != before) Relink();  // a vector that grew has moved its elements
+    m_items.back().m_tsArray = m_lanes.get();
     return m_items.back();
 }
 

@@ -42,6 +42,11 @@ inline constexpr const char* kBufferFull = "Plexor Buffer is full!";
 inline constexpr const char* kChangeIndication =
     "Change-Indication in TMCC Basic Information is active. The Data after that are ignored.";
 
+// Configuration files (shown with the path appended).
+inline constexpr const char* kCfgBadFormat = "Unexpected file format.";
+inline constexpr const char* kCfgReadFailed = "Failed to open document.";
+inline constexpr const char* kCfgSaveFailed = "Failed to save document.";
+
 inline constexpr const char* kDummyPath = "<Dummy>";
 
 // "text : "path"".
