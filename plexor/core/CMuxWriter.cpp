@@ -2,7 +2,6 @@
 
 #include <cstring>
 #include <memory>
-#include <new>
 
 #include "plexor/core/CPlexorFile.h"
 #include "plexor/core/CTsSource.h"
@@ -13,8 +12,6 @@
 namespace plexor {
 
 namespace {
-
-constexpr uint32_t kProgressEvery = 32;
 
 // The per-lane sources of a run and the slot-to-source map of the configuration in force.
 class CSlotSources {
@@ -68,15 +65,15 @@ private:
 }  // namespace
 
 int CMuxWriter::Prepare(uint16_t dummyTsId) {
-    m_prepared = false;
-    if (m_doc.m_running.load()) return kErrBusy;
-    m_thread.Wait();  // an earlier run of this writer that has ended
+    if (int rc = BeginPrepare(); rc != kOk) return rc;
     int rc = m_doc.m_mode == kModeSTmcc ? PrepareSTmcc() : PrepareMTmcc(dummyTsId);
     if (rc == kOk) rc = TakeSnapshot();
-    m_prepared = rc == kOk;
-    // Cleared here, not in the worker, so a Cancel pressed before the thread gets going counts.
-    if (m_prepared) m_doc.m_cancel = false;
-    return rc;
+    return EndPrepare(rc);
+}
+
+void CMuxWriter::Release() {
+    m_model = CTmccList();
+    m_info.clear();
 }
 
 int CMuxWriter::PrepareMTmcc(uint16_t dummyTsId) {
@@ -97,7 +94,7 @@ int CMuxWriter::PrepareMTmcc(uint16_t dummyTsId) {
 
     const uint64_t end = last->End();
     m_total = static_cast<uint32_t>(std::min<uint64_t>(end, UINT32_MAX));
-    return CheckFreeSpace(uint64_t(m_total) * kSuperFrameBytes);
+    return CheckFreeSpace({{m_doc.m_path, uint64_t(m_total) * kSuperFrameBytes}}, m_ui);
 }
 
 int CMuxWriter::PrepareSTmcc() {
@@ -141,55 +138,7 @@ int CMuxWriter::AskOutput() {
     return kOk;
 }
 
-int CMuxWriter::CheckFreeSpace(uint64_t needed) {
-    // Where the instrument PC took the drive root, the folder of the output stands here.
-    const std::string folder = OutputFolder(m_doc.m_path);
-    if (folder.empty()) {
-        m_ui.ShowMessage(BoxKind::Error, msg::WithPath(msg::kFileNotOpenNoDrive, m_doc.m_path));
-        return kErrNoDrive;
-    }
-    uint64_t freeBytes = 0;
-    if (int err = FreeBytes(folder, freeBytes); err != 0) {
-        m_ui.ShowMessage(BoxKind::Warning, std::strerror(-err));
-        return kErrDiskSpace;
-    }
-    if (freeBytes < needed) {
-        m_ui.ShowMessage(BoxKind::Error, std::string(msg::kInsufficientSpace) + folder + "'");
-        return kErrDiskSpace;
-    }
-    return kOk;
-}
-
-int CMuxWriter::Run() {
-    if (!m_prepared) return kErrBadArgument;
-    m_doc.m_running = true;
-    int rc;
-    try {
-        rc = m_mode == kModeSTmcc ? RunSTmcc() : RunMTmcc();
-    } catch (const std::bad_alloc&) {
-        m_ui.ShowMessage(BoxKind::Error, msg::kMemoryException);
-        rc = kErrMemory;
-    }
-    Finish(rc);
-    return rc;
-}
-
-int CMuxWriter::Start() {
-    if (!m_prepared) return kErrBadArgument;
-    if (m_thread.Started()) return kErrBusy;
-    m_doc.m_running = true;  // before the thread runs, so the window refuses edits at once
-    m_thread.Start([this] { Run(); });
-    return kOk;
-}
-
-void CMuxWriter::Finish(int rc) {
-    m_result = rc;
-    m_prepared = false;
-    m_model = CTmccList();
-    m_doc.m_running = false;
-    // Last: the handler may destroy this writer.
-    m_ui.PostRunMessage(kRunDone, rc == kOk ? 1 : 0);
-}
+int CMuxWriter::Body() { return m_mode == kModeSTmcc ? RunSTmcc() : RunMTmcc(); }
 
 int CMuxWriter::RunMTmcc() {
     CTmccList& list = m_model;
@@ -209,7 +158,6 @@ int CMuxWriter::RunMTmcc() {
     SuperFrameSync sync = BuildSuperFrameSync(m_info[0]);
     int nextInfo = 1;  // the next configuration to announce
     int next = 1;      // the next configuration to take effect
-    uint32_t sincePost = 0;
 
     for (uint32_t i = 0; i < m_total; ++i) {
         for (int f = 0; f < kFramesPerSuperFrame; ++f) {
@@ -223,15 +171,12 @@ int CMuxWriter::RunMTmcc() {
                 m_ui.ShowMessage(BoxKind::Error, msg::kErrCannotWrite);
                 return kErrCannotWrite;
             }
-            if (m_doc.m_cancel.load()) {
+            if (Cancelled()) {
                 sources.CloseAll();
                 return kErrCancelled;
             }
         }
-        if (++sincePost == kProgressEvery) {
-            sincePost = 0;
-            m_ui.PostRunMessage(kRunProgress, static_cast<long>(i));
-        }
+        SuperFrameDone(i);
         // A configuration's information goes out from two super-frames before it takes effect
         // (ARIB STD-B20 TMCC change procedure); Prepare made sure each is on air for at least one
         // super-frame and still at its start.
@@ -275,7 +220,6 @@ int CMuxWriter::RunSTmcc() {
     for (int k = 0; k < kSlotsPerFrame; ++k) std::memcpy(&buf[k * kMuxPacketSize + 188], info.data(), info.size());
     buf[188] |= kBasicFrameStart;
 
-    uint32_t sincePost = 0;
     int rc = kOk;
     for (uint32_t i = 0; i < m_total; ++i) {
         buf[188] |= kBasicSuperFrameStart;
@@ -290,12 +234,9 @@ int CMuxWriter::RunSTmcc() {
                 return kErrCannotWrite;
             }
             if (f == 0) buf[188] &= static_cast<uint8_t>(~kBasicSuperFrameStart);
-            if (m_doc.m_cancel.load()) return kErrCancelled;
+            if (Cancelled()) return kErrCancelled;
         }
-        if (++sincePost == kProgressEvery) {
-            sincePost = 0;
-            m_ui.PostRunMessage(kRunProgress, static_cast<long>(i));
-        }
+        SuperFrameDone(i);
     }
     return kOk;
 }

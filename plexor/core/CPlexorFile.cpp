@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace plexor {
@@ -36,6 +37,28 @@ long long CPlexorFile::Read(void* buf, size_t n) {
         done += static_cast<size_t>(r);
     }
     return static_cast<long long>(done);
+}
+
+long long CPlexorFile::ReadAt(uint64_t offset, void* buf, size_t n) {
+    if (m_fd < 0) return -1;
+    auto* p = static_cast<char*>(buf);
+    size_t done = 0;
+    while (done < n) {
+        const ssize_t r = ::pread(m_fd, p + done, n - done, static_cast<off_t>(offset + done));
+        if (r < 0) {
+            if (errno == EINTR) continue;
+            return -1;
+        }
+        if (r == 0) break;
+        done += static_cast<size_t>(r);
+    }
+    return static_cast<long long>(done);
+}
+
+long long CPlexorFile::Size() const {
+    struct stat st {};
+    if (m_fd < 0 || ::fstat(m_fd, &st) != 0) return -1;
+    return static_cast<long long>(st.st_size);
 }
 
 bool CPlexorFile::Write(const void* buf, size_t n) {

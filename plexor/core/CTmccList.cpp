@@ -87,16 +87,24 @@ int CTmccList::AddTs(const CTsElement& ts, IPlexorUi& ui) {
     return kOk;
 }
 
-int CTmccList::AppendToFreeLane(const CTsElement& ts, IPlexorUi& ui) {
+int CTmccList::PlaceTs(const CTsElement& ts) {
     CTmccElement* last = Last();
+    if (!last) return -1;
     for (int lane = 0; lane < kLanes; ++lane) {
         if (last->ActiveTs(lane)) continue;
         m_lanes->Lane(lane).Append(ts);
-        last->ResetDuration();
-        return kOk;
+        return lane;
     }
-    ui.ShowMessage(BoxKind::Error, msg::kCannotAddTs);
-    return kErrRefused;
+    return -1;
+}
+
+int CTmccList::AppendToFreeLane(const CTsElement& ts, IPlexorUi& ui) {
+    if (PlaceTs(ts) < 0) {
+        ui.ShowMessage(BoxKind::Error, msg::kCannotAddTs);
+        return kErrRefused;
+    }
+    Last()->ResetDuration();
+    return kOk;
 }
 
 int CTmccList::CheckTmcc(CTmccElement& tmcc, IPlexorUi& ui) const {

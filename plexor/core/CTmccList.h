@@ -47,6 +47,9 @@ public:
     int CanAddTs(IPlexorUi& ui, uint32_t& slotLimit);
     // Adds a TS to the last configuration, after the limit checks.
     int AddTs(const CTsElement& ts, IPlexorUi& ui);
+    // Puts a TS into the lowest lane free at the last configuration's start, without the limit checks
+    // (a model read back from a stream is what it is). The lane, or -1 when all eight are busy.
+    int PlaceTs(const CTsElement& ts);
     // The check before a new configuration is added after this one, and before a run.
     int CheckTmcc(CTmccElement& tmcc, IPlexorUi& ui) const;
     // Fills the unused slots of the last configuration with the dummy TS (after asking). 0 when

@@ -42,6 +42,16 @@ inline constexpr const char* kBufferFull = "Plexor Buffer is full!";
 inline constexpr const char* kChangeIndication =
     "Change-Indication in TMCC Basic Information is active. The Data after that are ignored.";
 
+// Demultiplexing.
+inline constexpr const char* kFileNotFound = "File not found";
+inline constexpr const char* kInputNotOpen = "Error: file not open";
+inline constexpr const char* kCannotGetTmcc = "Error: cannot get TMCC Information";
+inline constexpr const char* kOver2G =
+    "The file size is over 2G bytes.\nThis program cannot search for TMCC over 2G bytes.";
+inline constexpr const char* kNotFoundTmcc = "Error: not found TMCC.";
+inline constexpr const char* kNotFoundTs = "Error: not found TS.";
+inline constexpr const char* kSelectTsToSave = "Please select a TS to save.";
+
 // Configuration files (shown with the path appended).
 inline constexpr const char* kCfgBadFormat = "Unexpected file format.";
 inline constexpr const char* kCfgReadFailed = "Failed to open document.";

@@ -23,6 +23,20 @@ private:
     size_t m_bit = 0;
 };
 
+class BitReader {
+public:
+    explicit BitReader(const TmccInfo& in) : m_in(in) {}
+    uint32_t Get(int width) {
+        uint32_t v = 0;
+        for (int i = 0; i < width; ++i, ++m_bit) v = (v << 1) | ((m_in[m_bit / 8] >> (7 - m_bit % 8)) & 1);
+        return v;
+    }
+
+private:
+    const TmccInfo& m_in;
+    size_t m_bit = 0;
+};
+
 template <size_t N>
 void PutModeSlots(BitWriter<N>& w, const ModeEntry (&modes)[kMaxModesPerTmcc]) {
     for (const ModeEntry& e : modes) {
@@ -73,6 +87,47 @@ BasicInfo BuildBasicInfo(uint32_t switchOn, const CTsElement& ts) {
     PutModeSlots(w, modes);
     w.Put(ts.m_tsId, 16);
     return out;
+}
+
+}  // namespace plexor
+
+namespace plexor {
+
+DecodedTmcc ParseTmccInfo(const TmccInfo& info) {
+    DecodedTmcc t;
+    BitReader r(info);
+    t.order = static_cast<uint8_t>(r.Get(5));
+    for (ModeEntry& e : t.modes) {
+        e.code = static_cast<int32_t>(r.Get(4));
+        e.slots = r.Get(6);
+    }
+    for (uint8_t& rel : t.relTs) rel = static_cast<uint8_t>(r.Get(3));
+    for (uint16_t& id : t.tsIds) id = static_cast<uint16_t>(r.Get(16));
+    t.switchOn = r.Get(1);
+    t.upLink = static_cast<uint8_t>(r.Get(4));
+    t.extFlag = r.Get(1);
+    t.extField[0] = static_cast<uint16_t>(r.Get(13));
+    for (int i = 1; i < 4; ++i) t.extField[i] = static_cast<uint16_t>(r.Get(16));
+    return t;
+}
+
+void RelativeTsTable(const DecodedTmcc& tmcc, RelativeTsRecord (&out)[kLanes]) {
+    for (auto& rec : out) rec = RelativeTsRecord{};
+    for (uint8_t rel : tmcc.relTs) ++out[rel & 7].slots;
+    for (int r = 0; r < kLanes; ++r) out[r].tsId = tmcc.tsIds[r];
+    int slot = 0;
+    for (const ModeEntry& e : tmcc.modes) {
+        for (uint32_t n = 0; n < e.slots && slot < kSlotsPerFrame; ++n, ++slot) {
+            RelativeTsRecord& rec = out[tmcc.relTs[slot] & 7];
+            for (ModeEntry* m : {&rec.first, &rec.second}) {
+                if (m->code == kModeUnused) *m = ModeEntry{e.code, 0};
+                if (m->code == e.code) {
+                    ++m->slots;
+                    break;
+                }
+            }
+        }
+    }
 }
 
 }  // namespace plexor

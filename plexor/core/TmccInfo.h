@@ -30,6 +30,31 @@ SuperFrameSync BuildSuperFrameSync(const TmccInfo& info);
 // byte 0) are left clear.
 BasicInfo BuildBasicInfo(uint32_t switchOn, const CTsElement& ts);
 
+// The TMCC information read back from a stream, field by field.
+struct DecodedTmcc {
+    uint8_t order = 0;
+    ModeEntry modes[kMaxModesPerTmcc];
+    uint8_t relTs[kSlotsPerFrame] = {};
+    uint16_t tsIds[kLanes] = {};
+    uint32_t switchOn = 0;
+    uint8_t upLink = 0;
+    uint32_t extFlag = 0;
+    uint16_t extField[4] = {};  // the first word holds the top 13 bits of the 61
+};
+DecodedTmcc ParseTmccInfo(const TmccInfo& info);
+
+// What the information says of one relative TS: its slots, its TS ID and up to two transmission modes
+// with the slots of each (15 and 0 where none).
+struct RelativeTsRecord {
+    uint16_t tsId = 0xFFFF;
+    uint16_t slots = 0;
+    ModeEntry first;
+    ModeEntry second;
+};
+// The four mode entries cover consecutive slot ranges from slot 0; each slot of a range counts for its
+// relative TS under the entry's mode (a third mode of one TS is not counted).
+void RelativeTsTable(const DecodedTmcc& tmcc, RelativeTsRecord (&out)[kLanes]);
+
 inline constexpr uint8_t kBasicFrameStart = 0x02;
 inline constexpr uint8_t kBasicSuperFrameStart = 0x01;
 inline constexpr uint8_t kBasicChangeIndication = 0x04;

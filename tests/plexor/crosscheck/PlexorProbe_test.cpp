@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "orbitrax/analysis/CStreamAnalysis.h"
+#include "plexor/core/CDemuxReader.h"
+#include "plexor/core/CDemuxWriter.h"
 #include "plexor/core/CMuxWriter.h"
 #include "plexor/core/PlexorResult.h"
 #include "tests/plexor/core/PlexorTestSupport.h"
@@ -78,6 +80,42 @@ TEST_F(PlexorProbeTest, STmccIsRecognisedWithItsSlotPeriod) {
     EXPECT_EQ(a.StmccPeriod(), 12u);
     EXPECT_EQ(a.Tmcc().numberOfTs, 1);
     EXPECT_EQ(a.Tmcc().ts[0].tsId, 0x4010);
+}
+
+TEST_F(PlexorProbeTest, DemultiplexedTsAreRecognisedAsSTmccWithTheirIdsAndSlots) {
+    MixedMux m = MakeMixedMux(dir, 12);
+    ASSERT_EQ(Multiplex(m.doc, dir.File("mux.trp")), kOk);
+    CDemuxReader reader;
+    CBsFileInfo doc;
+    ASSERT_EQ(reader.Open(dir.File("mux.trp"), doc, ui), kOk);
+    for (int lane = 0; lane < 4; ++lane) doc.m_tmccList.At(0).ActiveTs(lane)->m_path = dir.File("TS" + std::to_string(lane + 1) + ".trp");
+    CDemuxWriter writer(doc, ui);
+    ASSERT_EQ(writer.Prepare(), kOk);
+    ASSERT_EQ(writer.Run(), kOk);
+
+    struct Want {
+        uint16_t id;
+        uint32_t slots;
+        uint8_t first, firstSlots, second, secondSlots;
+    };
+    const Want want[] = {{0x4010, 12, 7, 12, 15, 0}, {0x4011, 12, 4, 8, 1, 4}, {0x4012, 6, 2, 6, 15, 0}, {0xFFFE, 18, 7, 18, 15, 0}};
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        an::CStreamAnalysis a;
+        ASSERT_EQ(Analyze(a, dir.File("TS" + std::to_string(i + 1) + ".trp")), 1);
+        EXPECT_EQ(a.Summary().format, an::kFormatStmcc);
+        EXPECT_EQ(a.Summary().packetSize, 204);
+        EXPECT_EQ(a.Summary().startOffset, 0);
+        EXPECT_EQ(a.StmccPeriod(), want[i].slots);
+        const an::TmccSummary& t = a.Tmcc();
+        ASSERT_EQ(t.numberOfTs, 1);
+        EXPECT_EQ(t.ts[0].tsId, want[i].id);
+        EXPECT_EQ(t.ts[0].slotCount, want[i].slots);
+        EXPECT_EQ(t.ts[0].firstModulation, want[i].first);
+        EXPECT_EQ(t.ts[0].firstSlots, want[i].firstSlots);
+        EXPECT_EQ(t.ts[0].secondModulation, want[i].second);
+        EXPECT_EQ(t.ts[0].secondSlots, want[i].secondSlots);
+    }
 }
 
 }  // namespace
