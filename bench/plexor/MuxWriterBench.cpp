@@ -14,25 +14,12 @@
 #include "plexor/core/CBsFileInfo.h"
 #include "plexor/core/CMuxWriter.h"
 #include "plexor/core/PlexorResult.h"
+#include "bench/plexor/QuietUi.h"
 
 using namespace plexor;
+using plexor::bench::QuietUi;
 
 namespace {
-
-class QuietUi : public IPlexorUi {
-public:
-    explicit QuietUi(std::string out) : m_out(std::move(out)) {}
-    void ShowMessage(BoxKind, const std::string& text) override { std::fprintf(stderr, "message: %s\n", text.c_str()); }
-    bool AskOkCancel(const std::string&) override { return true; }
-    bool AskSavePath(const SaveDialogSpec&, std::string& path) override {
-        path = m_out;
-        return true;
-    }
-    void PostRunMessage(int, long) override {}
-
-private:
-    std::string m_out;
-};
 
 void Put(std::vector<uint8_t>& v, uint16_t pid, uint32_t i, bool pcr) {
     uint8_t p[188];

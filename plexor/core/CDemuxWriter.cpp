@@ -17,14 +17,17 @@ constexpr uint8_t kSync = 0x47;
 constexpr int kBasicInfoAt = 188;
 constexpr int kReadSuperFrames = 4;          // input read in pieces of this many super-frames
 constexpr size_t kOutputFlushBytes = 1 << 18;  // an output writes once it holds this much
+constexpr size_t kLargestPacket = 208;          // of the sizes the reader finds
 
-// An output file with the packets collected for it.
+// An output file with the packets collected for it. It takes at most one frame between flushes.
 class CCollector {
 public:
-    bool Open(const std::string& path) { return m_file.Create(path); }
+    bool Open(const std::string& path) {
+        m_buf.resize(kOutputFlushBytes + kSlotsPerFrame * kLargestPacket);
+        return m_file.Create(path);
+    }
     bool IsOpen() const { return m_file.IsOpen(); }
     uint8_t* Append(size_t n) {
-        m_buf.resize(m_used + n);
         uint8_t* p = m_buf.data() + m_used;
         m_used += n;
         return p;
