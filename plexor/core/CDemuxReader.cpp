@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "plexor/core/PlexorMessages.h"
+#include "plexor/core/CTsFileProbe.h"
 #include "plexor/core/PlexorResult.h"
 #include "plexor/core/TmccInfo.h"
 
@@ -12,9 +13,6 @@ namespace plexor {
 
 namespace {
 
-constexpr uint8_t kSync = 0x47;
-constexpr uint32_t kProbeSizes[] = {188, 204, 208};
-constexpr int kSyncRun = 5;
 constexpr uint32_t kSuperFrameSearch = 156672;  // two 204-byte super-frames
 // Frame bytes of frame 0: 1B 95 in slots 0 and 1, A3 40 in slots 10 and 11.
 constexpr uint8_t kFrameSync[2] = {0x1B, 0x95};
@@ -59,25 +57,16 @@ int CDemuxReader::Open(const std::string& path, CBsFileInfo& doc, IPlexorUi& ui)
 }
 
 int CDemuxReader::Probe(uint32_t& packetSize, uint32_t& dataOffset) {
-    // The packet size: the first 47 that starts five packets in a row at one of the sizes, tried in
-    // the order 188, 204, 208.
+    // The packet size: the first 47 anywhere in the first super-frame's bytes that starts five packets
+    // in a row.
     std::vector<uint8_t> head(kSuperFrameBytes);
     const long long got = m_file.ReadAt(0, head.data(), head.size());
     if (got <= 0) return kErrCannotRead;
     head.resize(size_t(got));
-    packetSize = 0;
-    for (size_t p = 0; p < head.size() && !packetSize; ++p) {
-        if (head[p] != kSync) continue;
-        for (uint32_t s : kProbeSizes) {
-            int run = 0;
-            while (run < kSyncRun && p + size_t(run) * s < head.size() && head[p + size_t(run) * s] == kSync) ++run;
-            if (run == kSyncRun) {
-                packetSize = s;
-                break;
-            }
-        }
-    }
-    if (!packetSize) return kErrCannotRead;
+    uint16_t size = 0;
+    uint32_t first = 0;
+    if (!FindPacketGrid(head.data(), head.size(), head.size(), size, first)) return kErrCannotRead;
+    packetSize = size;
 
     // The first super-frame: the frame bytes of frame 0 at slots 0, 1, 10 and 11.
     std::vector<uint8_t> area(kSuperFrameSearch + 11 * packetSize);

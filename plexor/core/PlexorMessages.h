@@ -52,6 +52,13 @@ inline constexpr const char* kNotFoundTmcc = "Error: not found TMCC.";
 inline constexpr const char* kNotFoundTs = "Error: not found TS.";
 inline constexpr const char* kSelectTsToSave = "Please select a TS to save.";
 
+// Probing a TS file for the TS editor.
+inline constexpr const char* kNoSyncByte = "Not found Sync-Byte(47H) in first some packets.";
+inline constexpr const char* kIsThisTs = "Error: This file is TS format ?";
+inline constexpr const char* kPacket188 = "This Packet Size is 188, TMCC Basic Information is lost.";
+inline constexpr const char* kPacket208 = "This Packet Size is 208. Is this TS with TMCC Basic Information ?";
+inline constexpr const char* kNoSuperFrameIndicator = "Not found Super-Frame Indicator in TMCC Basic Information";
+
 // Configuration files (shown with the path appended).
 inline constexpr const char* kCfgBadFormat = "Unexpected file format.";
 inline constexpr const char* kCfgReadFailed = "Failed to open document.";
