@@ -174,7 +174,7 @@ int Mux(const Args& a, std::ostream& err) {
     CBsFileInfo doc;
     if (LoadCfgFile(a.positional[0], doc, loadUi) != kCfgOk) return kExitFailed;
     const std::string out = output ? Absolute(output->front()) : doc.m_path;
-    if (out.empty()) return err << "plexor mux: the configuration names no output; give --output\n", kExitUsage;
+    if (out.empty()) return err << "plexor mux: the configuration names no output; give --output\n" << kUsage, kExitUsage;
     BatchUi ui(err, out);
     CMuxWriter writer(doc, ui);
     if (writer.Prepare() != kOk) return kExitFailed;
@@ -188,14 +188,14 @@ int Demux(const Args& a, std::ostream& err) {
     unsigned long config = 1;
     if (const auto c = a.Option("--config")) {
         if (c->size() != 1 || !ParseNumber(c->front(), 0xFFFFFFFF, config) || config == 0) {
-            return err << "plexor demux: --config takes a configuration number from 1\n", kExitUsage;
+            return err << "plexor demux: --config takes a configuration number from 1\n" << kUsage, kExitUsage;
         }
     }
     std::vector<uint16_t> ids;
     if (const auto t = a.Option("--ts")) {
         for (const auto& s : *t) {
             unsigned long id = 0;
-            if (!ParseNumber(s, 0xFFFF, id)) return err << "plexor demux: not a TS ID: " << s << "\n", kExitUsage;
+            if (!ParseNumber(s, 0xFFFF, id)) return err << "plexor demux: not a TS ID: " << s << "\n" << kUsage, kExitUsage;
             ids.push_back(uint16_t(id));
         }
     }
