@@ -210,6 +210,7 @@ void CQtPlexorMainWindow::UpdateActions() {
     for (QMdiSubWindow* w : m_mdi->subWindowList()) {
         if (auto* view = qobject_cast<CQtPlexorView*>(w->widget())) w->setWindowTitle(view->Caption());
     }
+    setWindowTitle(v ? QString("Plexor - [%1]").arg(v->Caption()) : QString("Plexor"));
 }
 
 CQtPlexorView* CQtPlexorMainWindow::AddDocument(std::unique_ptr<CPlexorUiDoc> doc) {

@@ -42,7 +42,8 @@ CQtPlexorView::CQtPlexorView(std::unique_ptr<CPlexorUiDoc> doc, CPlexorSettings&
                                          : CPlexorViewController::kNothingSelected);
         Q_EMIT Changed();
     });
-    connect(m_tree, &QTreeView::doubleClicked, this, [this](const QModelIndex& i) {
+    // A double click, or Enter on the item.
+    connect(m_tree, &QTreeView::activated, this, [this](const QModelIndex& i) {
         if (i.isValid()) m_controller->Edit(i.data(CPlexorTreeModel::kLaneRole).toInt());
     });
 }

@@ -79,7 +79,9 @@ TEST_F(DemuxWriterTest, EachTsComesBackAsAnSTmccStreamOfItsOwnPackets) {
             const uint8_t flags = inFrame != 0 ? 0x00 : frame == 0 ? 0x03 : 0x02;
             ASSERT_EQ(p[188], info[0] | flags) << n;
             ASSERT_EQ(std::memcmp(p + 189, info.data() + 1, 7), 0) << n;
-            if (row == 1) ASSERT_EQ(std::memcmp(p + 189, infoA + 1, 7), 0) << n;
+            if (row == 1) {
+                ASSERT_EQ(std::memcmp(p + 189, infoA + 1, 7), 0) << n;
+            }
             if (!IsNull(p)) data.push_back(p);
         }
         if (row == 4) {
