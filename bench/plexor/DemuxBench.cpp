@@ -12,26 +12,19 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "bench/plexor/QuietUi.h"
+#include "bench/plexor/BenchSupport.h"
 #include "plexor/core/CDemuxReader.h"
 #include "plexor/core/CDemuxWriter.h"
 #include "plexor/core/CMuxWriter.h"
 #include "plexor/core/PlexorResult.h"
 
 using namespace plexor;
-using plexor::bench::QuietUi;
+using namespace plexor::bench;
 
 namespace {
 
 double Seconds(std::chrono::steady_clock::time_point a) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - a).count();
-}
-
-bool WriteAll(const std::string& path, const std::vector<uint8_t>& bytes) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const bool ok = fd >= 0 && ::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
-    if (fd >= 0) ::close(fd);
-    return ok;
 }
 
 }  // namespace
@@ -61,18 +54,9 @@ int main(int argc, char** argv) {
             bytes.insert(bytes.end(), p, p + 188);
         }
         inputs.push_back(tag + "-in" + std::to_string(t) + ".trp");
-        if (!WriteAll(inputs.back(), bytes)) return 1;
-        CTsElement ts;
-        ts.m_path = inputs.back();
-        ts.m_packetSize = 188;
-        ts.m_fileSize = bytes.size();
-        ts.m_tsId = static_cast<uint16_t>(0x4000 + t);
-        ts.m_layer[0] = CTsLayer{kTc8psk, 6};
-        ts.m_layer[1] = CTsLayer{kModeUnused, 0};
-        ts.m_contractSlots = 6;
-        ts.m_rateNum = 629 * 6;  // the capacity of 6 slots
-        ts.m_rateDen = 14400;
-        ts.UpdateDuration();
+        if (!WriteBytes(inputs.back(), bytes)) return 1;
+        // At the capacity of its 6 slots.
+        const CTsElement ts = BenchTs(inputs.back(), bytes.size(), uint16_t(0x4000 + t), 6, 629 * 6, 14400);
         if (src.m_tmccList.AddTs(ts, muxUi) != kOk) return 1;
     }
     {

@@ -14,10 +14,10 @@
 #include "plexor/core/CBsFileInfo.h"
 #include "plexor/core/CMuxWriter.h"
 #include "plexor/core/PlexorResult.h"
-#include "bench/plexor/QuietUi.h"
+#include "bench/plexor/BenchSupport.h"
 
 using namespace plexor;
-using plexor::bench::QuietUi;
+using namespace plexor::bench;
 
 namespace {
 
@@ -58,23 +58,11 @@ int main(int argc, char** argv) {
         bytes.reserve(size_t(packets) * 188);
         for (uint32_t i = 0; i < packets; ++i) Put(bytes, pid, i, i % 10 == 0);
         const std::string path = tag + "-in" + std::to_string(t) + ".trp";
-        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (fd < 0 || ::write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) return 1;
-        ::close(fd);
+        if (!WriteBytes(path, bytes)) return 1;
         inputs.push_back(path);
-
-        CTsElement ts;
-        ts.m_path = path;
-        ts.m_packetSize = 188;
-        ts.m_fileSize = bytes.size();
-        ts.m_tsId = static_cast<uint16_t>(0x4000 + t);
-        ts.m_layer[0] = CTsLayer{kTc8psk, 6};
-        ts.m_layer[1] = CTsLayer{kModeUnused, 0};
-        ts.m_contractSlots = 6;
-        ts.m_rateNum = 18870;   // capacity / rate = 6 * 100800 * 629 / (18870 * 14400) = 7 / 5
-        ts.m_rateDen = 100800;
+        // capacity / rate = 6 * 100800 * 629 / (18870 * 14400) = 7 / 5
+        CTsElement ts = BenchTs(path, bytes.size(), uint16_t(0x4000 + t), 6, 18870, 100800);
         ts.m_pcrRefs.push_back(CPcrObject{pid, 0, 1000000, 6});
-        ts.UpdateDuration();
         if (doc.m_tmccList.AddTs(ts, ui) != kOk) return 1;
     }
 

@@ -23,12 +23,15 @@ bool CPlexorFile::Seek(uint64_t offset) {
     return m_fd >= 0 && ::lseek(m_fd, static_cast<off_t>(offset), SEEK_SET) == static_cast<off_t>(offset);
 }
 
-long long CPlexorFile::Read(void* buf, size_t n) {
-    if (m_fd < 0) return -1;
+namespace {
+
+// Reads until `n` bytes or the end of the file, retrying on EINTR; `get` is read or pread from `done`.
+template <class Get>
+long long ReadFully(void* buf, size_t n, Get get) {
     auto* p = static_cast<char*>(buf);
     size_t done = 0;
     while (done < n) {
-        const ssize_t r = ::read(m_fd, p + done, n - done);
+        const ssize_t r = get(p + done, n - done, done);
         if (r < 0) {
             if (errno == EINTR) continue;
             return -1;
@@ -39,20 +42,18 @@ long long CPlexorFile::Read(void* buf, size_t n) {
     return static_cast<long long>(done);
 }
 
+}  // namespace
+
+long long CPlexorFile::Read(void* buf, size_t n) {
+    if (m_fd < 0) return -1;
+    return ReadFully(buf, n, [this](char* p, size_t k, size_t) { return ::read(m_fd, p, k); });
+}
+
 long long CPlexorFile::ReadAt(uint64_t offset, void* buf, size_t n) {
     if (m_fd < 0) return -1;
-    auto* p = static_cast<char*>(buf);
-    size_t done = 0;
-    while (done < n) {
-        const ssize_t r = ::pread(m_fd, p + done, n - done, static_cast<off_t>(offset + done));
-        if (r < 0) {
-            if (errno == EINTR) continue;
-            return -1;
-        }
-        if (r == 0) break;
-        done += static_cast<size_t>(r);
-    }
-    return static_cast<long long>(done);
+    return ReadFully(buf, n, [this, offset](char* p, size_t k, size_t done) {
+        return ::pread(m_fd, p, k, static_cast<off_t>(offset + done));
+    });
 }
 
 long long CPlexorFile::Size() const {

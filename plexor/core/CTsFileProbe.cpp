@@ -200,22 +200,26 @@ private:
     uint16_t m_tsId = 0;
 };
 
-// Opens the file and reads its head; false with the message shown.
-bool OpenHead(const std::string& path, CPlexorFile& file, uint64_t& size, std::vector<uint8_t>& head, IPlexorUi& ui) {
+// Opens the file, reads its head and finds its packet grid; 0, or an error with the message shown.
+int OpenGrid(const std::string& path, CPlexorFile& file, TsFileFacts& f, IPlexorUi& ui) {
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0) {
         ui.ShowMessage(BoxKind::Error, msg::WithPath(msg::kFileNotFound, path));
-        return false;
+        return kErrFileNotOpen;
     }
     if (!S_ISREG(st.st_mode) || !file.OpenRead(path)) {
         ui.ShowMessage(BoxKind::Error, msg::WithPath(msg::kErrFileNotOpen, path));
-        return false;
+        return kErrFileNotOpen;
     }
-    size = uint64_t(st.st_size);
-    head.resize(kHeadBytes);
+    f.fileSize = uint64_t(st.st_size);
+    std::vector<uint8_t> head(kHeadBytes);
     const long long got = file.ReadAt(0, head.data(), head.size());
     head.resize(got > 0 ? size_t(got) : 0);
-    return true;
+    if (!FindPacketGrid(head.data(), head.size(), kSyncPositions, f.packetSize, f.startOffset)) {
+        ui.ShowMessage(BoxKind::Error, msg::kNoSyncByte);
+        return kErrCannotRead;
+    }
+    return kOk;
 }
 
 }  // namespace
@@ -238,13 +242,8 @@ bool FindPacketGrid(const uint8_t* data, size_t size, size_t positions, uint16_t
 
 int ProbePlainTs(const std::string& path, TsFileFacts& facts, IPlexorUi& ui) {
     CPlexorFile file;
-    std::vector<uint8_t> head;
     TsFileFacts f;
-    if (!OpenHead(path, file, f.fileSize, head, ui)) return kErrFileNotOpen;
-    if (!FindPacketGrid(head.data(), head.size(), kSyncPositions, f.packetSize, f.startOffset)) {
-        ui.ShowMessage(BoxKind::Error, msg::kNoSyncByte);
-        return kErrCannotRead;
-    }
+    if (int rc = OpenGrid(path, file, f, ui); rc != kOk) return rc;
     CPlainScan scan;
     std::vector<uint8_t> block(kBlockPackets * f.packetSize);
     uint64_t pos = f.startOffset;
@@ -277,13 +276,8 @@ int ProbePlainTs(const std::string& path, TsFileFacts& facts, IPlexorUi& ui) {
 
 int ProbeSTmcc(const std::string& path, TsFileFacts& facts, IPlexorUi& ui) {
     CPlexorFile file;
-    std::vector<uint8_t> head;
     TsFileFacts f;
-    if (!OpenHead(path, file, f.fileSize, head, ui)) return kErrFileNotOpen;
-    if (!FindPacketGrid(head.data(), head.size(), kSyncPositions, f.packetSize, f.startOffset)) {
-        ui.ShowMessage(BoxKind::Error, msg::kNoSyncByte);
-        return kErrCannotRead;
-    }
+    if (int rc = OpenGrid(path, file, f, ui); rc != kOk) return rc;
     if (f.packetSize == 188) {
         ui.ShowMessage(BoxKind::Error, msg::kPacket188);
         return kErrRefused;

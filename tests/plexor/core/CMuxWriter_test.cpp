@@ -60,8 +60,12 @@ TEST_F(MuxWriterTest, SingleTsAtCapacityFillsEverySlotInFileOrder) {
                 const uint8_t* p = Slot(out, i, f, k);
                 const uint32_t n = i * 384 + f * 48 + k;
                 ASSERT_EQ(std::memcmp(p + 1, &src[size_t(n) * 204 + 1], 203), 0) << i << "/" << f << "/" << k;
-                if (k >= 12) ASSERT_EQ(p[0], 0x47);
-                if (f == 0 && k < 12) ASSERT_EQ(p[0], frame0[k]) << k;
+                if (k >= 12) {
+                    ASSERT_EQ(p[0], 0x47);
+                }
+                if (f == 0 && k < 12) {
+                    ASSERT_EQ(p[0], frame0[k]) << k;
+                }
             }
             EXPECT_EQ(Slot(out, i, f, 10)[0], f == 0 ? 0xA3 : 0x5C);
         }

@@ -71,7 +71,9 @@ TEST(PlexorAppController, TheWelcomeWindowOffersTheLastFileOnlyWhenThereIsOne) {
         w.Choose(c.choice);
         const WelcomeAction a = app.Welcome(w);
         EXPECT_EQ(a.kind, c.kind);
-        if (c.kind == WelcomeAction::NewDocument) EXPECT_EQ(a.mode, c.mode);
+        if (c.kind == WelcomeAction::NewDocument) {
+            EXPECT_EQ(a.mode, c.mode);
+        }
     }
     s.AddRecent("/x/last.cfg");
     CWelcomeModel again = app.WelcomeModel();
