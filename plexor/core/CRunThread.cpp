@@ -1,5 +1,7 @@
 #include "plexor/core/CRunThread.h"
 
+#include <future>
+
 namespace plexor {
 
 CRunThread::~CRunThread() {
@@ -14,7 +16,15 @@ CRunThread::~CRunThread() {
 
 bool CRunThread::Start(std::function<void()> body) {
     if (m_thread.joinable()) return false;
-    m_thread = std::thread(std::move(body));
+    // The body waits until the thread object is in place: a body that ends by destroying its owner
+    // reads it (to let itself go), and must see it assigned.
+    std::promise<void> placed;
+    std::shared_future<void> gate = placed.get_future().share();
+    m_thread = std::thread([gate, body = std::move(body)] {
+        gate.wait();
+        body();
+    });
+    placed.set_value();
     return true;
 }
 
