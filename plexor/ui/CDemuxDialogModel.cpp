@@ -8,6 +8,7 @@
 #include "plexor/core/DiskSpace.h"
 #include "plexor/core/PlexorMessages.h"
 #include "plexor/ui/PlexorUiTexts.h"
+#include "plexor/ui/TreeTexts.h"
 
 namespace plexor::ui {
 
@@ -17,11 +18,6 @@ const CTmccElement* Current(const CBsFileInfo& doc) {
     const CTmccList& list = doc.m_tmccList;
     if (list.Count() == 0) return nullptr;
     return &list.At(std::clamp(list.m_cursor, 0, list.Count() - 1));
-}
-
-std::string FileName(const std::string& path) {
-    const size_t slash = path.find_last_of('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 bool Exists(const std::string& path) {
@@ -56,7 +52,7 @@ void CDemuxDialogModel::SetFolder(std::string folder) {
     m_folder = folder;
     for (int r = 0; r < m_count; ++r) {
         Row& row = m_rows[size_t(r)];
-        row.path = row.path.find('/') == std::string::npos ? DefaultPath(r) : m_folder + "/" + FileName(row.path);
+        row.path = row.path.find('/') == std::string::npos ? DefaultPath(r) : m_folder + "/" + FileNameOf(row.path);
     }
 }
 

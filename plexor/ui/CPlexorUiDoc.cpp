@@ -4,6 +4,7 @@
 #include "plexor/core/CMuxWriter.h"
 #include "plexor/core/CfgFile.h"
 #include "plexor/core/PlexorResult.h"
+#include "plexor/ui/TreeTexts.h"
 
 namespace plexor::ui {
 
@@ -17,9 +18,7 @@ CPlexorUiDoc::~CPlexorUiDoc() {
 }
 
 std::string CPlexorUiDoc::Title() const {
-    if (m_pathName.empty()) return m_untitled;
-    const size_t slash = m_pathName.find_last_of('/');
-    return slash == std::string::npos ? m_pathName : m_pathName.substr(slash + 1);
+    return m_pathName.empty() ? m_untitled : FileNameOf(m_pathName);
 }
 
 int CPlexorUiDoc::Open(const std::string& path, IPlexorUi& ui) {

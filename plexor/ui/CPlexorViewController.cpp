@@ -5,7 +5,6 @@
 #include "plexor/core/CTsFileProbe.h"
 #include "plexor/core/PlexorMessages.h"
 #include "plexor/core/PlexorResult.h"
-#include "plexor/core/RateMath.h"
 #include "plexor/ui/CDemuxDialogModel.h"
 #include "plexor/ui/CTmccEditModel.h"
 #include "plexor/ui/CTsEditModel.h"
@@ -94,11 +93,8 @@ bool CPlexorViewController::Enabled(Command c) const {
         case Command::Next:
         case Command::Last:
             return !empty && ((mode == kModeDemux && m_doc.MorePeriodsMayFollow()) || !OnLast());
-        case Command::Execute: {
-            if (running || empty) return false;
-            CTmccElement last = List().At(List().Count() - 1);
-            return last.ActiveCount() > 0;
-        }
+        case Command::Execute:
+            return !running && !empty && List().At(List().Count() - 1).ActiveCount() > 0;
         case Command::Save:
         case Command::SaveAs:
             return mode != kModeDemux;
@@ -142,8 +138,9 @@ void CPlexorViewController::AddTmcc() {
     int k = -1;
     if (CTmccElement* last = list.Last()) {
         if (list.CheckTmcc(*last, m_ui) != kOk) return;
+        const uint32_t used = last->UsedSlots();
         if (list.FillDummy(m_ui, m_settings.m_defaultTsId) != kOk) return;
-        Changed(true);  // the dummy may be there now
+        if (last->UsedSlots() != used) Changed(true);  // the dummy shows at once
         std::vector<int> numbers;
         int n = 0;
         for (int lane = 0; lane < kLanes; ++lane) {
@@ -273,7 +270,6 @@ void CPlexorViewController::Last() {
 
 void CPlexorViewController::Execute() {
     if (m_doc.Running()) return;
-    CTmccList& list = List();
     if (m_doc.IsDemux()) {
         const CTmccElement* cur = Current();
         if (!cur) {
@@ -287,8 +283,6 @@ void CPlexorViewController::Execute() {
         CDemuxDialogModel model(m_doc.Info());
         if (!m_dialogs.Demux(model)) return;
         model.Apply(m_doc.Info());
-    } else if (list.Count() == 0) {
-        // Left to the writer's own message.
     }
     const int rc = m_doc.PrepareRun(m_ui, m_settings.m_defaultTsId);
     Changed(false);  // the dummy filling shows at once
