@@ -46,7 +46,12 @@ ParseStatus readNonDecimal(Driver& d, uint32_t& value, char& radix, ErrorInfo& e
     if (base == 0) {
         d.unread(r);
         d.unread(hash);
-        err.set(-120, "Invalid character after number sign");
+        // A wrong radix letter is a non-decimal number written wrongly; anything else after '#' is
+        // no non-decimal data at all.
+        if (isAlpha(r.byte))
+            err.set(-120, "Invalid character after number sign");
+        else
+            err.set(-104, "Unrecognized non-decimal data");
         return ParseStatus::Mismatch;
     }
     radix = toUpper(r.byte);

@@ -241,8 +241,8 @@ ParseStatus NumericDto::parse(Driver& d, ErrorInfo& err)
     if (s == ParseStatus::Error)
         return s;
     DriverMsg t = d.peek();
-    if (t.isData('#'))
-        return ParseStatus::Mismatch; // the non-decimal step's error stands
+    if (t.isData('#') && err.code == -120)
+        return ParseStatus::Mismatch; // a '#' form written wrongly: the non-decimal step's error stands
     if (!t.isData() || !isAlpha(t.byte)) {
         err.set(-104, "Unrecognized numeric data");
         return ParseStatus::Mismatch;

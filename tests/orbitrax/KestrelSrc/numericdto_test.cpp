@@ -67,6 +67,10 @@ TEST(NumericDto, KeywordsNonDecimalAndSpecialValues)
         {"#H100000000", "K8:0.00000000E+00"},
         {"#X1", "", -120, "Numeric data error,Invalid character after number sign"},
         {"#", "", -120, "Numeric data error,Unexpected termination"},
+        // '#' followed by anything but a letter is no non-decimal number: it is not numeric data.
+        {"#5", "", -104, "Data type error,Unrecognized numeric data"},
+        {"# H1", "", -104, "Data type error,Unrecognized numeric data"},
+        {"#'1'", "", -104, "Data type error,Unrecognized numeric data"},
         {"#H", "", -120, "Numeric data error,Unexpected termination"},
         {"#B102", "", -121, "Invalid character in numeric,Unexpected input following numeric data"},
         {"'1'", "", -104, "Data type error,Unrecognized numeric data"},
@@ -82,6 +86,8 @@ TEST(NumericDto, KeywordsNonDecimalAndSpecialValues)
         {"#hbeef", "#HBEEF"},
         {"#B102", "", -121, "Invalid character in numeric,Unexpected input following non-decimal data"},
         {"12", "", -104, "Data type error,Unrecognized non-decimal data"},
+        {"#5", "", -104, "Data type error,Unrecognized non-decimal data"},
+        {"#X1", "", -120, "Numeric data error,Invalid character after number sign"},
     });
 }
 
