@@ -61,9 +61,10 @@ bool CommandProcessor::processMessage()
             break;
         }
     }
-    // Events that came with the terminator belong to this message.
-    if (d.eventPending() && handleEvents() && !closed)
-        closed = skipRest();
+    // Events that came with the terminator, or while the rest of the message was skipped, belong to
+    // this message. Its terminator is read already: whatever they discard has gone.
+    if (d.eventPending())
+        handleEvents();
     d.reportEomParsed();
     runDeferred();
     if (m_out.started())
@@ -131,20 +132,29 @@ bool CommandProcessor::recordError(ErrorInfo& e)
     return true;
 }
 
+// A unit that cannot run. When a trigger or device clear cut it, what was parsed is incomplete: the
+// event's own error stands for it and the rest of the message goes.
+bool CommandProcessor::refuseUnit()
+{
+    if (m_driver.cutPending())
+        return true;
+    return recordError(m_err);
+}
+
 bool CommandProcessor::runUnit()
 {
     m_err.clear();
     m_params.clear();
     m_response.clear();
     if (parseHeader(m_driver, m_header, m_err) != 0)
-        return recordError(m_err);
+        return refuseUnit();
     // Common and absolute headers start at the root; a relative one after ';' under the parent of
     // the previous header's node (SCPI 1999 vol. 1, 6.2.4).
     const TreeNode* start = (m_header.common || m_header.absolute || !m_relative) ? m_tree.root() : m_parent;
     const TreeNode* written = m_tree.walk(m_header, start, false);
     if (!written) {
         m_err.set(-113, "Command not found");
-        return recordError(m_err);
+        return refuseUnit();
     }
     return dispatch(start, written);
 }
@@ -166,15 +176,15 @@ bool CommandProcessor::dispatch(const TreeNode* start, const TreeNode* written)
             m_err.set(-100, "Illegal header suffix");
         else
             m_err.set(-113, "Command not found");
-        return recordError(m_err);
+        return refuseUnit();
     }
     if (h.query && !ab->queryAllowed()) {
         m_err.set(-100, "Query not allowed");
-        return recordError(m_err);
+        return refuseUnit();
     }
     if (!h.query && !ab->setAllowed()) {
         m_err.set(-100, "Command not allowed");
-        return recordError(m_err);
+        return refuseUnit();
     }
     if (!h.common)
         m_parent = written->parent ? written->parent : m_tree.root();
@@ -184,8 +194,8 @@ bool CommandProcessor::dispatch(const TreeNode* start, const TreeNode* written)
         pattern = ab->queryPattern();
     else if (!h.query && ab->has(IAB_SET_PARAMS))
         pattern = ab->setPattern();
-    if (parseParameters(d, pattern, m_params, m_pool, m_err) != 0)
-        return recordError(m_err);
+    if (parseParameters(d, pattern, m_params, m_pool, m_err) != 0 || d.cutPending())
+        return refuseUnit();
 
     if (h.query) {
         d.reportValidQuery();

@@ -46,6 +46,7 @@ public:
 
 private:
     bool runUnit();
+    bool refuseUnit();
     bool handleEvents();
     bool skipRest();
     void runDeferred();

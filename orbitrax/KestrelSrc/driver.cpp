@@ -27,9 +27,11 @@ DriverMsg Driver::readSlow()
         if (t.kind == TOK_INTERNAL)
             continue;
         if (t.isEvent()) {
-            if (m_events < m_eventFifo.size())
-                m_eventFifo[m_events++] = t.kind;
-            continue;
+            m_events.push_back(t.kind);
+            if (!t.discardsMessage())
+                continue;
+            ++m_cuts;
+            return t; // the input ends here for the unit in progress
         }
         return t;
     }
@@ -48,12 +50,14 @@ bool Driver::readClassToken(const ByteClass& cls, char& out)
 
 int Driver::takeEvent()
 {
-    if (m_events == 0)
+    if (m_events.empty())
         return 0;
-    int k = m_eventFifo[0];
-    std::copy(m_eventFifo.begin() + 1, m_eventFifo.begin() + m_events, m_eventFifo.begin());
-    --m_events;
-    return k;
+    DriverMsg t;
+    t.kind = m_events.front();
+    m_events.pop_front();
+    if (t.discardsMessage())
+        --m_cuts;
+    return t.kind;
 }
 
 void Driver::setSpan(const char* p, size_t n, bool endOnLast)

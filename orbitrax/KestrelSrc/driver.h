@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <string_view>
 
@@ -33,8 +34,11 @@ class Driver {
 public:
     virtual ~Driver() = default;
 
-    // Next token (blocking in a real transport). Driver events (kinds 3 to 9) never appear here:
-    // they are kept aside and read with takeEvent() at unit boundaries.
+    // Next token (blocking in a real transport). Driver events (kinds 3 to 9) are kept aside and
+    // read with takeEvent() at unit boundaries. An event that discards the rest of its message also
+    // stands in the stream where it came, as a token of its own kind: not data, so every item and
+    // header ends there instead of joining the bytes on both sides of it. The other events come from
+    // the output side whenever the transport has them and do not cut the input.
     DriverMsg read()
     {
         if (m_pushed == 0 && m_pos < m_end) {
@@ -86,9 +90,13 @@ public:
         return n;
     }
 
-    // Pending driver event kind, or 0.
+    // Pending driver event kind, or 0. Every event is kept, however many arrive before the
+    // processor reaches a unit boundary.
     int takeEvent();
-    bool eventPending() const { return m_events != 0; }
+    bool eventPending() const { return !m_events.empty(); }
+    // An event that discards the rest of the message has been read and not yet taken: the unit in
+    // progress was cut by it.
+    bool cutPending() const { return m_cuts != 0; }
 
     // Input history of the current message (the last 1024 bytes).
     void clearHistory();
@@ -129,8 +137,8 @@ private:
 
     std::array<DriverMsg, 8> m_push{};
     size_t m_pushed = 0;
-    std::array<uint8_t, 16> m_eventFifo{};
-    size_t m_events = 0;
+    std::deque<uint8_t> m_events;
+    size_t m_cuts = 0; // events in m_events that discard the rest of the message
 
     static constexpr size_t kHistory = 1024;
     std::array<char, kHistory> m_ring{};

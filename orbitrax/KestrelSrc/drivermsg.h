@@ -31,6 +31,8 @@ struct DriverMsg {
     bool isData() const { return kind == TOK_DATA; }
     bool isEvent() const { return kind >= TOK_DEVCLEAR && kind <= TOK_GET; }
     bool isClose() const { return kind == TOK_CLOSE || kind == TOK_CLOSE_ALL; }
+    // Device clear, -440 and group execute trigger discard the rest of their message.
+    bool discardsMessage() const { return kind == TOK_DEVCLEAR || kind == TOK_ARB_UNTERMINATED || kind == TOK_GET; }
     bool isData(char c) const { return kind == TOK_DATA && byte == static_cast<uint8_t>(c); }
     // IEEE 488.2 7.5: LF, the message boundary, the driver closing, or CR carrying END.
     bool isTerminator() const

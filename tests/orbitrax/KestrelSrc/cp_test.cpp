@@ -300,6 +300,78 @@ TEST(CommandProcessor, DriverEventsBecomeErrors)
     EXPECT_EQ(s.errors(), (std::vector<std::pair<int, std::string>>{{-105, "GET not allowed,Illegal Group Execute Trigger"}}));
 }
 
+TEST(CommandProcessor, NoDriverEventIsLost)
+{
+    // A long run of query errors before a device clear: every error is queued and the clear still
+    // discards the rest of its message.
+    Session s;
+    s.driver.feed("*OPT?;");
+    for (int i = 0; i < 40; ++i)
+        s.driver.feedToken(TOK_INTERRUPTED);
+    s.driver.feedToken(TOK_DEVCLEAR);
+    s.driver.feed("*OPT?");
+    s.driver.endMessage();
+    s.cp.run();
+    EXPECT_TRUE(s.driver.responses.empty());
+    EXPECT_EQ(s.codes(), std::vector<int>(40, -410));
+
+    // A trigger met while the rest of a failed message is skipped is recorded, and the next message
+    // still runs.
+    s.driver.responses.clear();
+    s.driver.feed(":NOPE;*OPT?");
+    s.driver.feedToken(TOK_GET);
+    s.driver.feed(";*OPT?");
+    s.driver.endMessage();
+    s.driver.feedMessage("*OPT?");
+    s.cp.run();
+    EXPECT_EQ(s.driver.responses, std::vector<std::string>{"0"});
+    EXPECT_EQ(s.codes(), (std::vector<int>{-113, -105}));
+}
+
+TEST(CommandProcessor, AnEventThatDiscardsTheMessageEndsTheUnitItCuts)
+{
+    // Bytes on both sides of a trigger or a device clear never join: the unit that the event cuts
+    // does not run (its parameters may be incomplete), only the event's own error is queued, and the
+    // rest of the message is discarded.
+    struct Row {
+        std::string before, after;
+        uint8_t event;
+        std::vector<int> codes;
+    };
+    for (const Row& r : std::vector<Row>{
+             {"*ESE 1", "6", TOK_GET, {-105}},
+             {"*ESE 1", "6", TOK_DEVCLEAR, {}},
+             {"*ESE 16", ";*ESE 2", TOK_GET, {-105}},
+             {"*ES", "E 16", TOK_GET, {-105}},
+             {"*ESE ", "16", TOK_ARB_UNTERMINATED, {-440}},
+             {"*ESE 1E", "1", TOK_GET, {-105}},
+             {":PLAY:LOAD:FILE 'b.t", "rp';*ESE 16", TOK_GET, {-105}},
+         }) {
+        SCOPED_TRACE(r.before + "|" + r.after);
+        Session s;
+        s.driver.feed(r.before);
+        s.driver.feedToken(r.event);
+        s.driver.feed(r.after);
+        s.driver.endMessage();
+        s.driver.feedMessage("*ESE?;:PLAY:LOAD:FILE?");
+        s.cp.run();
+        EXPECT_EQ(s.driver.responses, std::vector<std::string>{"32767;\"a.trp\""});
+        EXPECT_EQ(s.codes(), r.codes);
+    }
+    // Events after which parsing goes on (query errors, output passed again) come from the output
+    // side, whenever the transport has them: they do not cut the input.
+    Session s;
+    s.driver.feed("*ESE 1");
+    s.driver.feedToken(TOK_INTERRUPTED);
+    s.driver.feed("6");
+    s.driver.feedToken(TOK_OUTPUT_ON);
+    s.driver.feed(";*ESE?");
+    s.driver.endMessage();
+    s.cp.run();
+    EXPECT_EQ(s.driver.responses, std::vector<std::string>{"16"});
+    EXPECT_EQ(s.codes(), std::vector<int>{-410});
+}
+
 TEST(CommandProcessor, ClosingTokenInsideAStringStopsTheProcessor)
 {
     Session s;

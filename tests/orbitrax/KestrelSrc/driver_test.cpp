@@ -49,6 +49,34 @@ TEST(Driver, PiecesParseAsTheWholeMessage)
     }
 }
 
+TEST(Driver, ATriggerAnywhereRunsOnlyTheUnitsEndedBeforeIt)
+{
+    const std::string m = ":TEST:NUMB? 1.5 E- 3;*ESE 16;:PLAY:LOAD:FILE 'x y';*ESE?;:TEST:NUMB? #HFF";
+    const char* const after = "*ESE?;:PLAY:LOAD:FILE?";
+    for (size_t cut = 0; cut <= m.size(); ++cut) {
+        Session s;
+        s.driver.feed(m.substr(0, cut));
+        s.driver.feedToken(TOK_GET);
+        s.driver.feed(m.substr(cut));
+        s.driver.endMessage();
+        s.driver.feedMessage(after);
+        s.cp.run();
+
+        // The same without the trigger and without the unit it cut.
+        Session ref;
+        const std::string before = m.substr(0, cut);
+        const size_t semi = before.rfind(';');
+        if (semi != std::string::npos)
+            ref.driver.feedMessage(before.substr(0, semi + 1));
+        ref.driver.feedMessage(after);
+        ref.cp.run();
+        std::vector<int> codes = ref.codes();
+        codes.push_back(-105);
+        EXPECT_EQ(s.driver.responses, ref.driver.responses) << "trigger at " << cut;
+        EXPECT_EQ(s.codes(), codes) << "trigger at " << cut;
+    }
+}
+
 TEST(Driver, HistoryKeepsTheLastBytesOfALongMessage)
 {
     std::string m(1500, ' ');
