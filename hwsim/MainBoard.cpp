@@ -305,7 +305,7 @@ void MainBoard::Flow(uint64_t ns) {
 
 void MainBoard::Advance(uint64_t ns) {
     std::unique_lock<std::mutex> g(m_lock);
-    bool virtualTime = !m_realTime.joinable();
+    const bool virtualTime = !m_realTimeOn;
     while (ns > 0) {
         uint64_t step = std::min(ns, m_nextTick - m_now);
         Flow(step);
@@ -383,17 +383,25 @@ void MainBoard::RealTimeLoop() {
 }
 
 void MainBoard::StartRealTime() {
+    std::lock_guard<std::mutex> control(m_realTimeControl);
     if (m_realTime.joinable())
         return;
     m_realTimeStop = false;
+    {
+        std::lock_guard<std::mutex> g(m_lock);
+        m_realTimeOn = true;
+    }
     m_realTime = std::thread([this] { RealTimeLoop(); });
 }
 
 void MainBoard::StopRealTime() {
+    std::lock_guard<std::mutex> control(m_realTimeControl);
     if (!m_realTime.joinable())
         return;
     m_realTimeStop = true;
     m_realTime.join();
+    std::lock_guard<std::mutex> g(m_lock);
+    m_realTimeOn = false;
 }
 
 bool MainBoard::WaitInterrupt(const std::atomic<bool>& stop, int timeoutMs) {

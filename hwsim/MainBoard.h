@@ -162,6 +162,10 @@ private:
     int m_hungSpace = -1;
     int m_blocked = 0;
 
+    // The clock thread. Advance() tells real from virtual time by m_realTimeOn (under m_lock), never by
+    // the thread object, which StartRealTime() is still writing while the new thread runs.
+    std::mutex m_realTimeControl;  // serialises StartRealTime() and StopRealTime()
+    bool m_realTimeOn = false;
     std::atomic<bool> m_realTimeStop{false};
     std::thread m_realTime;
 };

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstring>
+#include <thread>
 
 
 using hwsim::MainBoard;
@@ -212,4 +215,26 @@ TEST(MainBoard, APlayPortThatFailsIsReportedAsTheOutputRunningDryAndPlayGoesOn) 
     EXPECT_EQ(r.board.PortStatusText(hwsim::PortDirection::Output), "probe says hello");
     EXPECT_EQ(r.board.PortStatistics(hwsim::PortDirection::Output).lost, 3u);
     EXPECT_EQ(r.board.PortStatusText(hwsim::PortDirection::Input), "");  // "null" has nothing to say
+}
+
+TEST(MainBoard, RealTimeMovesBoardTimeUntilStoppedAndStartsAgain) {
+    // Also a ThreadSanitizer case: the clock thread's first steps come with no call into the board
+    // from this thread to order them after StartRealTime's own writes.
+    Rig r;
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        const uint64_t before = r.board.Now();
+        r.board.StartRealTime();
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        for (int i = 0; i < 1000 && r.board.Now() == before; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        r.board.StopRealTime();
+        const uint64_t stopped = r.board.Now();
+        EXPECT_GT(stopped, before);
+        // Stopped: board time moves only when advanced, and exactly as far.
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        EXPECT_EQ(r.board.Now(), stopped);
+        r.board.Advance(1000);
+        EXPECT_EQ(r.board.Now(), stopped + 1000);
+    }
 }
