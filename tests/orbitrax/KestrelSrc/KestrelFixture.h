@@ -361,6 +361,14 @@ struct Session {
         return driver.responses;
     }
     std::vector<std::string> send(std::string_view message) { return send({message}); }
+    // Queues one message with a driver event (token kind 3 to 9) between two parts of its bytes.
+    void feedAroundEvent(std::string_view before, uint8_t event, std::string_view after)
+    {
+        driver.feed(before);
+        driver.feedToken(event);
+        driver.feed(after);
+        driver.endMessage();
+    }
 
     // Drains the error queue as (code, the :SYSTem:ERRor? string) pairs.
     std::vector<std::pair<int, std::string>> errors()

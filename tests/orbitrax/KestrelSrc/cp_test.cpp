@@ -287,14 +287,8 @@ TEST(CommandProcessor, DriverEventsBecomeErrors)
 
     // Group execute trigger and device clear discard the rest of the message.
     s.driver.responses.clear();
-    s.driver.feed("*OPT?;");
-    s.driver.feedToken(TOK_GET);
-    s.driver.feed("*OPT?");
-    s.driver.endMessage();
-    s.driver.feed("*OPT?;");
-    s.driver.feedToken(TOK_DEVCLEAR);
-    s.driver.feed("*OPT?");
-    s.driver.endMessage();
+    s.feedAroundEvent("*OPT?;", TOK_GET, "*OPT?");
+    s.feedAroundEvent("*OPT?;", TOK_DEVCLEAR, "*OPT?");
     s.cp.run();
     EXPECT_EQ(s.driver.responses, (std::vector<std::string>{"0", "0"}));
     EXPECT_EQ(s.errors(), (std::vector<std::pair<int, std::string>>{{-105, "GET not allowed,Illegal Group Execute Trigger"}}));
@@ -318,10 +312,7 @@ TEST(CommandProcessor, NoDriverEventIsLost)
     // A trigger met while the rest of a failed message is skipped is recorded, and the next message
     // still runs.
     s.driver.responses.clear();
-    s.driver.feed(":NOPE;*OPT?");
-    s.driver.feedToken(TOK_GET);
-    s.driver.feed(";*OPT?");
-    s.driver.endMessage();
+    s.feedAroundEvent(":NOPE;*OPT?", TOK_GET, ";*OPT?");
     s.driver.feedMessage("*OPT?");
     s.cp.run();
     EXPECT_EQ(s.driver.responses, std::vector<std::string>{"0"});
@@ -349,10 +340,7 @@ TEST(CommandProcessor, AnEventThatDiscardsTheMessageEndsTheUnitItCuts)
          }) {
         SCOPED_TRACE(r.before + "|" + r.after);
         Session s;
-        s.driver.feed(r.before);
-        s.driver.feedToken(r.event);
-        s.driver.feed(r.after);
-        s.driver.endMessage();
+        s.feedAroundEvent(r.before, r.event, r.after);
         s.driver.feedMessage("*ESE?;:PLAY:LOAD:FILE?");
         s.cp.run();
         EXPECT_EQ(s.driver.responses, std::vector<std::string>{"32767;\"a.trp\""});

@@ -55,10 +55,7 @@ TEST(Driver, ATriggerAnywhereRunsOnlyTheUnitsEndedBeforeIt)
     const char* const after = "*ESE?;:PLAY:LOAD:FILE?";
     for (size_t cut = 0; cut <= m.size(); ++cut) {
         Session s;
-        s.driver.feed(m.substr(0, cut));
-        s.driver.feedToken(TOK_GET);
-        s.driver.feed(m.substr(cut));
-        s.driver.endMessage();
+        s.feedAroundEvent(m.substr(0, cut), TOK_GET, m.substr(cut));
         s.driver.feedMessage(after);
         s.cp.run();
 
