@@ -203,7 +203,10 @@ def test_the_play_key_becomes_f9_in_the_window_that_has_the_focus(sim, xvfb, tmp
         dashlet.wait_for("dashlet: keys are injected into the X display")
         dashlet.wait_for("dashlet: no notification area: running without the tray icon")
         sim.send(PLAY_KEY_DOWN_UP)
-        xev.wait_for("KeyRelease event")
+        # xev prints an event's keysym on the line after its header: wait for the release's keysym line.
+        deadline = time.monotonic() + 30
+        while sum("keysym" in l for l in xev.lines) < 2 and time.monotonic() < deadline:
+            time.sleep(0.05)
         keys = [l for l in xev.lines if "keysym" in l]
         assert len(keys) == 2 and all("(keysym 0xffc6, F9)" in l for l in keys), xev.lines
         presses = [l.split(",")[0] for l in xev.lines if l.startswith(("KeyPress", "KeyRelease"))]
