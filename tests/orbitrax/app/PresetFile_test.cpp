@@ -6,6 +6,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <set>
 
 #include "InstrumentFixture.h"
@@ -307,6 +308,112 @@ TEST_F(PresetLoadTest, EveryTruncationOrFlippedByteThroughTheInstrumentEndsClean
         const int rc = inst.Serialize(r);
         EXPECT_TRUE(rc == kArchiveOk || rc == kArchiveEndOfFile || rc == kArchiveBadIndex) << i << " " << rc;
     }
+}
+
+// A preset that the instrument wrote before its settings took types (fixtures/every_field.set, dumped in
+// every_field.set.txt): every stored field is away from its default, so a field read into the wrong place,
+// or written back in another width, shows here.
+TEST_F(PresetLoadTest, AFileWrittenBeforeLoadsFieldForFieldAndIsWrittenBackByteForByte) {
+    const std::string fixture = std::string(ORBITRAX_APP_FIXTURES) + "/every_field.set";
+    std::ifstream in(fixture, std::ios::binary);
+    ASSERT_TRUE(in) << fixture;
+    const std::vector<uint8_t> original((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_EQ(original.size(), 504u);
+
+    inst.SetOptionBoard(kBoardUnivIf);
+    std::string dataPath;
+    ASSERT_EQ(LoadPresetFile(inst, fixture, [&](const std::string& p) { dataPath = p; }), 0);
+    EXPECT_EQ(dataPath, "D:\\streams\\in\\clip 01.trp");
+
+    const InstrumentSettings& s = inst.Settings();
+    EXPECT_EQ(s.m_standard, kStreamAtsc);
+    EXPECT_EQ(s.m_ramSource, 1);
+    EXPECT_EQ(s.m_recordMode, 1);
+    EXPECT_EQ(s.m_numeric, 2);
+    EXPECT_EQ(s.m_overwrite, 0);
+    EXPECT_EQ(s.m_dataFolder, "D:\\streams\\in");
+    EXPECT_EQ(s.m_presetFolder, "F:\\presets");
+    EXPECT_EQ(s.m_packetSize, 204);
+    EXPECT_EQ(s.m_rateNum, 4637u);
+    EXPECT_EQ(s.m_rateDen, 6456u);
+    EXPECT_EQ(s.m_pcrBase, 0x1'2345'6789ull);
+    EXPECT_EQ(s.m_pcrExt, 299);
+    EXPECT_EQ(s.m_clockSource, kClockExtRefIfft);
+    EXPECT_EQ(s.m_esRateFixed, 1);
+    EXPECT_EQ(s.m_update, 0);
+    EXPECT_EQ(s.m_sync, kSyncNonTs);
+    EXPECT_EQ(s.m_autoPlay, 1);
+    EXPECT_EQ(s.m_psyncOn, 1);
+    EXPECT_EQ(s.m_psyncInterval, 200);
+    EXPECT_EQ(s.m_dvalidOn, 1);
+    EXPECT_EQ(s.m_dvalidWidth, 150);
+    EXPECT_EQ(s.m_positionUnit, kUnitBytes);
+    EXPECT_EQ(s.m_startPos, 0x1'0000'0005ull);
+    EXPECT_EQ(s.m_stopPos, 0x2'0000'0007ull);
+    EXPECT_EQ(s.m_lastPos, 0x3'0000'0009ull);
+    EXPECT_EQ(s.m_pcrStressOn, 1);
+    EXPECT_EQ(s.m_pcrStressPid, 0x101);
+    EXPECT_EQ(s.m_pcrStressPid2, 0x102);
+    EXPECT_EQ(s.m_pcrStressPattern, 3);
+    EXPECT_EQ(s.m_pcrStressAmplitude, -1234);
+    EXPECT_EQ(s.m_pcrStressPeriod, 250);
+    EXPECT_EQ(s.m_pcrStressPulseWidth, 25);
+    EXPECT_EQ(s.m_externalStartStop, 2);
+    EXPECT_EQ(s.m_spiOutput, 0);
+    EXPECT_EQ(s.m_recordSizeMB, 700);
+    EXPECT_EQ(s.m_triggerPercent, 40);
+    EXPECT_EQ(s.m_recordFromSpi, 0);
+    EXPECT_EQ(s.m_ignoreDvalid, 1);
+    EXPECT_EQ(s.m_format, kFormatSerial);
+    EXPECT_EQ(s.m_asiFormat, kAsiByte);
+    EXPECT_EQ(s.m_clockRising, 0);
+    EXPECT_EQ(s.m_level, kLevelLvds);
+    EXPECT_EQ(s.m_termination, 0);
+    EXPECT_EQ(s.m_singleEnded, 0);
+    EXPECT_EQ(s.m_expansionIn, 0);
+    EXPECT_EQ(s.m_throughOut, 0);
+    EXPECT_EQ(s.m_usePsync, 0);
+    EXPECT_EQ(s.m_isdbtFile, 1);
+    EXPECT_EQ(s.m_loop, 0);
+    EXPECT_EQ(s.m_piClock, kPiClockX8);
+    EXPECT_EQ(s.m_positionFormat, 0);
+    EXPECT_EQ(s.m_targetBySize, 1);
+    EXPECT_EQ(s.m_unlimited, 1);
+    EXPECT_EQ(s.m_recordSeconds, 3600);
+    EXPECT_EQ(s.m_defaultPacketSize, 204);
+    EXPECT_EQ(s.m_defaultRateNum, 2048u);
+    EXPECT_EQ(s.m_defaultRateDen, 1701u);
+    EXPECT_EQ(s.m_isdbtConvert, 0);
+    EXPECT_EQ(s.m_timePacketMode, 2);
+    EXPECT_EQ(s.m_extRefSelect, 3);
+    EXPECT_EQ(s.m_extRefNum, 7u);
+    EXPECT_EQ(s.m_extRefDen, 9u);
+    // 2027-01-14 12:34:56.7654321 on the wall clock.
+    EXPECT_EQ(inst.TimePacketClock().ToLocal(), 134'444'036'967'654'321ull);
+
+    const CIeee1394Port& f = inst.Ieee1394();
+    EXPECT_EQ(f.m_mode, 4);
+    EXPECT_EQ(f.m_partialTs, 0);
+    EXPECT_EQ(f.m_inputAsi, 1);
+    EXPECT_EQ(f.m_asiFormat, kAsiByte);
+    EXPECT_EQ(f.m_reserved1, 5);
+    EXPECT_EQ(f.m_reserved2, 6);
+    EXPECT_EQ(f.m_toTuner, 1);
+    const CSmpte310mPort& v = inst.Smpte310m();
+    EXPECT_EQ(v.m_port310m, 0);
+    EXPECT_EQ(v.m_vsb16, 1);
+    EXPECT_EQ(v.m_asiFormat, kAsiByte);
+    const CHwcIsdbTModulator& m = inst.Modulator();
+    EXPECT_EQ(m.m_channel, 40);
+    EXPECT_EQ(m.m_value2, 3);
+    EXPECT_EQ(m.m_value3, 4);
+    EXPECT_EQ(m.m_asiFormat, kAsiByte);
+    EXPECT_EQ(m.m_value5, 7);
+
+    ASSERT_EQ(SavePresetFile(inst, PathOf("again.set"), dataPath), 0);
+    std::ifstream again(PathOf("again.set"), std::ios::binary);
+    const std::vector<uint8_t> written((std::istreambuf_iterator<char>(again)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(written, original);
 }
 
 TEST(PresetName, ProposalsTakeTheFirstFreeNumber) {
