@@ -172,10 +172,10 @@ void PassesInProcess() {
     for (int r = 0; r < 20; ++r) {
         t.BeginAnalysis(kFormatDvb);
         auto t0 = Clock::now();
-        for (size_t i = 0; i < n; ++i) t.DiscoverPacket(packets[i].data(), int64_t(i));
+        for (size_t i = 0; i < n; ++i) t.DiscoverPacket(packets[i], int64_t(i));
         auto t1 = Clock::now();
         t.DropPendingSections();
-        for (size_t i = 0; i < n; ++i) t.ClassifyPacket(packets[i].data(), int64_t(i));
+        for (size_t i = 0; i < n; ++i) t.ClassifyPacket(packets[i], int64_t(i));
         auto t2 = Clock::now();
         discovery = std::min(discovery, Seconds(t0, t1));
         classification = std::min(classification, Seconds(t1, t2));

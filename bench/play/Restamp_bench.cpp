@@ -47,7 +47,7 @@ std::vector<uint8_t> MakeStream(std::size_t packets) {
             p[3] |= 0x20;
             p[4] = 7;
             p[5] = 0x10;
-            EncodePcr(i * 188 * 8, &p[6]);
+            ts::EncodePcr(i * 188 * 8, &p[6]);
             at = 12;
         }
         const bool pes = (pid == 0x100 && i % 100 == 0) || pid == 0x101;

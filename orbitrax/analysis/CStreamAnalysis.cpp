@@ -1,6 +1,7 @@
 #include "orbitrax/analysis/CStreamAnalysis.h"
 
 #include <limits>
+#include <span>
 
 #include "orbitrax/analysis/TmccDecode.h"
 #include "orbitrax/analysis/TsProbe.h"
@@ -22,7 +23,7 @@ int RunTablePasses(PacketReader& reader, CTableAnalysis& tables, int minimumPack
         const int got = reader.NextPacket(&unit);
         if (got < 0) return got;
         if (got == 0) break;
-        tables.DiscoverPacket(unit, index++);
+        tables.DiscoverPacket(std::span<const uint8_t>(unit, reader.PacketSize()), index++);
         if (index > minimumPackets && tables.DiscoveryComplete()) break;
     }
     tables.DropPendingSections();
@@ -31,7 +32,7 @@ int RunTablePasses(PacketReader& reader, CTableAnalysis& tables, int minimumPack
         const int got = reader.NextPacket(&unit);
         if (got < 0) return got;
         if (got == 0) break;
-        tables.ClassifyPacket(unit, index);
+        tables.ClassifyPacket(std::span<const uint8_t>(unit, reader.PacketSize()), index);
     }
     return 0;
 }
@@ -159,9 +160,9 @@ void CLiveAnalysis::Begin(uint16_t standard, int iipPid) {
     m_noSync = 0;
 }
 
-CLiveAnalysis::Phase CLiveAnalysis::Feed(const uint8_t* unit) {
+CLiveAnalysis::Phase CLiveAnalysis::Feed(std::span<const uint8_t> unit) {
     if (m_phase == Phase::Lost) return m_phase;
-    if (unit[0] != 0x47) {
+    if (unit.size() < ts::kPacketSize || unit[0] != ts::kSyncByte) {
         if (++m_noSync > 3) m_phase = Phase::Lost;
         return m_phase;
     }

@@ -3,6 +3,7 @@
 // rate and the TMCC decoding. One instance holds the results the document, dialogs and play engine read.
 
 #include <cstdint>
+#include <span>
 #include <string>
 
 #include "orbitrax/analysis/AnalysisTypes.h"
@@ -61,8 +62,9 @@ public:
 
     void Begin(uint16_t standard, int iipPid = -1);
     // One packet unit (its first 188 bytes are read). A PAT version change begins the analysis again;
-    // more than 3 units in a row without a sync byte give up the pass (Phase::Lost, Begin again).
-    Phase Feed(const uint8_t* unit);
+    // more than 3 units in a row without a sync byte (or shorter than a packet) give up the pass
+    // (Phase::Lost, Begin again).
+    Phase Feed(std::span<const uint8_t> unit);
     Phase CurrentPhase() const { return m_phase; }
     int Restarts() const { return m_restarts; }
 

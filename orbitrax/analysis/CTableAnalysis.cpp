@@ -5,15 +5,16 @@
 
 #include "orbitrax/analysis/ByteView.h"
 #include "orbitrax/analysis/TypeNames.h"
+#include "ts/Section.h"
 
 namespace orbitrax::analysis {
 
 namespace {
 
-constexpr int kPids = 8192;
+constexpr int kPids = ts::kPidCount;
 constexpr int kGrowStep = 64;
 constexpr int kTableCapacity = 0x7FFF;  // parent indices are 16-bit signed
-constexpr size_t kPacket = 188;
+constexpr size_t kPacket = ts::kPacketSize;
 
 uint8_t VersionOf(const ByteView& s) { return s.has(5, 1) ? uint8_t((s.u8(5) >> 1) & 0x1F) : 255; }
 
@@ -182,13 +183,13 @@ void CTableAnalysis::DropPendingSections() {
 }
 
 // Section reassembly (ISO/IEC 13818-1 2.4.4.1: pointer_field, sections across packets).
-void CTableAnalysis::Sections(Pass pass, const uint8_t* pkt, int offset, SectionRule rule, uint32_t scrambling,
+void CTableAnalysis::Sections(Pass pass, ts::PacketView packet, size_t off, SectionRule rule, uint32_t scrambling,
                               uint32_t ruleArg) {
     const bool classify = pass == Pass::Classification;
-    const uint16_t pid = uint16_t((pkt[1] & 0x1F) << 8 | pkt[2]);
-    const uint8_t cc = pkt[3] & 0x0F;
-    const size_t off = size_t(offset);
-    if (pkt[1] & 0x40) {
+    const uint8_t* pkt = packet.Bytes().data();
+    const uint16_t pid = packet.Pid();
+    const uint8_t cc = packet.ContinuityCounter();
+    if (packet.PayloadUnitStart()) {
         if (off >= kPacket || off + 1 + pkt[off] >= kPacket) {
             if (classify) CountSimple(pid, EntryType::GHOST, 0, scrambling);
             return;
@@ -210,15 +211,15 @@ void CTableAnalysis::Sections(Pass pass, const uint8_t* pkt, int offset, Section
         bool first = true;
         while (pos < kPacket) {
             const uint8_t tid = pkt[pos];
-            if (tid == 0xFF) break;  // stuffing to the end of the packet
+            if (tid == ts::kStuffingTableId) break;  // stuffing to the end of the packet
             bool countPacket = true;
             for (int i = 0; i < m_packetTableIdCount; ++i) countPacket &= m_packetTableIds[size_t(i)] != tid;
             if (countPacket && m_packetTableIdCount < int(m_packetTableIds.size())) {
                 m_packetTableIds[size_t(m_packetTableIdCount++)] = tid;
             }
             size_t total = 0;
-            if (pos + 3 <= kPacket) {
-                total = (size_t(pkt[pos + 1] & 0x0F) << 8 | pkt[pos + 2]) + 3;
+            if (pos + ts::kSectionHeaderBytes <= kPacket) {
+                total = ts::SectionTotal(pkt + pos);
                 if (classify && first && total - 3 >= 4094) {
                     CountSimple(pid, EntryType::GHOST, 0, scrambling);
                     return;
@@ -278,14 +279,10 @@ void CTableAnalysis::Deliver(Pass pass, SectionRule rule, const Section& s, uint
 
 // ---- discovery pass -------------------------------------------------------------------------
 
-void CTableAnalysis::TakePcrSample(const uint8_t* pkt, int64_t index) {
-    const uint16_t pid = uint16_t((pkt[1] & 0x1F) << 8 | pkt[2]);
+void CTableAnalysis::TakePcrSample(ts::PacketView packet, int64_t index) {
+    const uint16_t pid = packet.Pid();
     if (!m_pcrPid[pid]) return;
-    // ISO/IEC 13818-1 2.4.3.5: 33-bit base in 90 kHz, 9-bit extension in 27 MHz.
-    const uint64_t base = uint64_t(pkt[6]) << 25 | uint64_t(pkt[7]) << 17 | uint64_t(pkt[8]) << 9 |
-                          uint64_t(pkt[9]) << 1 | uint64_t(pkt[10] >> 7);
-    const uint64_t ext = uint64_t(pkt[10] & 1) << 8 | pkt[11];
-    const double pcr = double(base * 300 + ext);
+    const double pcr = double(packet.Pcr());
     for (ProgramRecord& p : m_programs) {
         if (p.pcrPid != pid) continue;
         if (p.firstPcrIndex < 0) {
@@ -304,30 +301,28 @@ void CTableAnalysis::TakePcrSample(const uint8_t* pkt, int64_t index) {
     }
 }
 
-void CTableAnalysis::DiscoverPacket(const uint8_t* pkt, int64_t index) {
+void CTableAnalysis::DiscoverPacket(std::span<const uint8_t> unit, int64_t index) {
+    if (unit.size() < ts::kPacketSize) return;
+    const ts::PacketView packet(unit);
+    const uint8_t* pkt = unit.data();
     m_lastDiscoveryIndex = index;
     m_packetTableIdCount = 0;
-    const uint16_t pid = uint16_t((pkt[1] & 0x1F) << 8 | pkt[2]);
-    const int afc = (pkt[3] >> 4) & 3;
-    if (afc == 0) return;
-    size_t off = 4;
-    if (afc & 2) {
-        const uint8_t len = pkt[4];
-        if (len >= 7 && (pkt[5] & 0x10)) TakePcrSample(pkt, index);
-        off = 5 + size_t(len);
-        if (off >= kPacket) return;
-    }
-    if (pid == 0x1FFF || pid == 1) return;
+    const uint16_t pid = packet.Pid();
+    if (packet.FieldControl() == ts::AdaptationFieldControl::Reserved) return;
+    if (packet.HasPcr()) TakePcrSample(packet, index);
+    const size_t off = packet.PayloadOffset();
+    if (off >= kPacket) return;
+    if (pid == ts::kNullPid || pid == ts::kCatPid) return;
     if (!m_haveProgramList) {
-        if (pid != 0) return;
-        Sections(Pass::Discovery, pkt, int(off), SectionRule::Pat);
+        if (pid != ts::kPatPid) return;
+        Sections(Pass::Discovery, packet, off, SectionRule::Pat);
         if (m_standard != kFormatDvb && m_standard != kFormatArib && m_nitPid >= 0 && m_haveProgramList) {
             Enter(uint16_t(m_nitPid), EntryType::NIT, 255, 255, 0, int16_t(m_patIndex));
         }
         return;
     }
     if (m_pmtPidUnread[pid]) {
-        Sections(Pass::Discovery, pkt, int(off), SectionRule::PmtReader);
+        Sections(Pass::Discovery, packet, off, SectionRule::PmtReader);
         for (ProgramRecord& p : m_programs) {
             if (p.pmtVersion != 255 && !p.entered) EnterProgram(p);
         }
@@ -335,18 +330,18 @@ void CTableAnalysis::DiscoverPacket(const uint8_t* pkt, int64_t index) {
     }
     if (m_standard == kFormatAtsc) {
         // Only an MGT that starts in this packet is read: continuation packets are not looked at.
-        if (pid != 0x1FFB || m_mgtRead || !(pkt[1] & 0x40)) return;
+        if (pid != 0x1FFB || m_mgtRead || !packet.PayloadUnitStart()) return;
         const size_t at = off + 1 + pkt[off];
         if (at >= kPacket || pkt[at] != 0xC7) return;
         if (m_mgtIndex == 0) {
-            const uint8_t version = at + 5 < kPacket ? uint8_t((pkt[at + 5] >> 1) & 0x1F) : 255;
+            const uint8_t version = at + 5 < kPacket ? ts::SectionVersion(pkt + at) : 255;
             m_mgtIndex = Enter(0x1FFB, EntryType::MGT, 0xC7, version, -1, 0);
         }
-        Sections(Pass::Discovery, pkt, int(off), SectionRule::Mgt);
+        Sections(Pass::Discovery, packet, off, SectionRule::Mgt);
         return;
     }
     if (m_standard == kFormatArib && pid == 0x17 && !m_dctRead) {
-        Sections(Pass::Discovery, pkt, int(off), SectionRule::Dct);
+        Sections(Pass::Discovery, packet, off, SectionRule::Dct);
     }
 }
 

@@ -8,9 +8,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "orbitrax/analysis/AnalysisTypes.h"
+#include "ts/PacketView.h"
 
 namespace orbitrax::analysis {
 
@@ -25,11 +27,12 @@ public:
 
     // Clears everything and enters the root; iipPid >= 0 enters an IIP entry under ARIB.
     void BeginAnalysis(uint16_t standard, int iipPid = -1);
-    void DiscoverPacket(const uint8_t* packet, int64_t index);
+    // One packet unit of the file (its first 188 bytes are read; a shorter unit is passed over).
+    void DiscoverPacket(std::span<const uint8_t> unit, int64_t index);
     bool DiscoveryComplete() const;
     // Between the passes: pending sections of the discovery pass are not continued.
     void DropPendingSections();
-    void ClassifyPacket(const uint8_t* packet, int64_t index);
+    void ClassifyPacket(std::span<const uint8_t> unit, int64_t index);
     void EndAnalysis();
 
     uint16_t Standard() const { return m_standard; }
@@ -85,10 +88,10 @@ private:
     void ReadMgt(const Section& s);
     void ReadDct(const Section& s);
     void EnterProgram(ProgramRecord& p);
-    void TakePcrSample(const uint8_t* packet, int64_t index);
+    void TakePcrSample(ts::PacketView packet, int64_t index);
 
     // Reassembly (both passes)
-    void Sections(Pass pass, const uint8_t* packet, int offset, SectionRule rule, uint32_t scrambling = 0,
+    void Sections(Pass pass, ts::PacketView packet, size_t offset, SectionRule rule, uint32_t scrambling = 0,
                   uint32_t ruleArg = 0);
     void Deliver(Pass pass, SectionRule rule, const Section& s, uint32_t scrambling, uint32_t ruleArg);
     Pending* PendingFor(uint16_t pid);
@@ -96,12 +99,12 @@ private:
     void DropPending(uint16_t pid);
 
     // Classification
-    void Dispatch(const uint8_t* packet, int offset, uint16_t pid);
-    void SiDispatch(const uint8_t* packet, int offset, uint16_t pid);
-    void AribDispatch(const uint8_t* packet, int offset, uint16_t pid);
-    void AtscDispatch(const uint8_t* packet, int offset, uint16_t pid);
+    void Dispatch(ts::PacketView packet, size_t offset);
+    void SiDispatch(ts::PacketView packet, size_t offset);
+    void AribDispatch(ts::PacketView packet, size_t offset);
+    void AtscDispatch(ts::PacketView packet, size_t offset);
     void ClassifySection(SectionRule rule, const Section& s, uint32_t scrambling, uint32_t ruleArg);
-    void CountPes(uint16_t pid, uint16_t type, const uint8_t* packet, int16_t parent, uint8_t tableId = 255);
+    void CountPes(uint16_t type, ts::PacketView packet, int16_t parent, uint8_t tableId = 255);
     void CountSimple(uint16_t pid, uint16_t type, int16_t parent = 0, uint32_t scrambling = 0);
     void CountUnused(uint16_t pid, uint32_t scrambling);
     void Count(const Request& r);

@@ -1,12 +1,13 @@
 // The classification pass of CTableAnalysis: every packet is counted to an entry.
 #include "orbitrax/analysis/ByteView.h"
 #include "orbitrax/analysis/CTableAnalysis.h"
+#include "ts/Section.h"
 
 namespace orbitrax::analysis {
 
 namespace {
 
-constexpr size_t kPacket = 188;
+constexpr size_t kPacket = ts::kPacketSize;
 
 bool IsPesType(uint16_t t) {
     using namespace EntryType;
@@ -14,10 +15,11 @@ bool IsPesType(uint16_t t) {
 }
 
 // Table id of the first section a unit-start packet begins, 0xFF when there is none.
-uint8_t FirstTableId(const uint8_t* pkt, size_t off) {
-    if (!(pkt[1] & 0x40) || off >= kPacket) return 0xFF;
-    const size_t at = off + 1 + pkt[off];
-    return at < kPacket ? pkt[at] : 0xFF;
+uint8_t FirstTableId(ts::PacketView packet, size_t off) {
+    if (!packet.PayloadUnitStart() || off >= kPacket) return ts::kStuffingTableId;
+    const auto bytes = packet.Bytes();
+    const size_t at = off + 1 + bytes[off];
+    return at < kPacket ? bytes[at] : ts::kStuffingTableId;
 }
 
 // ETSI EN 300 468 5.1.3: SI tables on their fixed PIDs.
@@ -58,47 +60,46 @@ bool IsDvbSiPid(uint16_t pid) { return (pid >= 0x10 && pid <= 0x14) || pid == 0x
 
 }  // namespace
 
-void CTableAnalysis::ClassifyPacket(const uint8_t* pkt, int64_t index) {
+void CTableAnalysis::ClassifyPacket(std::span<const uint8_t> unit, int64_t index) {
+    if (unit.size() < ts::kPacketSize) return;
+    const ts::PacketView packet(unit);
     m_packetTableIdCount = 0;
-    const uint16_t pid = uint16_t((pkt[1] & 0x1F) << 8 | pkt[2]);
-    const int afc = (pkt[3] >> 4) & 3;
-    const uint32_t scrambling = pkt[3] >> 6;
-    if (pid == 0x1FFF) {
+    const uint16_t pid = packet.Pid();
+    const uint32_t scrambling = packet.Scrambling();
+    if (pid == ts::kNullPid) {
         CountSimple(pid, EntryType::NULL_PACKET, 0, scrambling);
         return;
     }
-    if (afc == 0) {
+    if (packet.FieldControl() == ts::AdaptationFieldControl::Reserved) {
         CountSimple(pid, EntryType::ADFERR, 0, scrambling);
         return;
     }
-    size_t off = 4;
-    if (afc & 2) {
-        const uint8_t len = pkt[4];
-        const bool pcrFlag = len > 0 && (pkt[5] & 0x10);
-        if (pcrFlag && len >= 7 && index > m_lastDiscoveryIndex) TakePcrSample(pkt, index);
+    if (packet.HasAdaptationField()) {
+        const bool pcrFlag = packet.PcrFlag();
+        if (packet.HasPcr() && index > m_lastDiscoveryIndex) TakePcrSample(packet, index);
         if (pcrFlag && m_pcrPid[pid]) {
             Request r;
             r.pid = pid;
             r.type = EntryType::PCR;
             Count(r);
-            if (afc == 2) return;
+            if (!packet.HasPayload()) return;
         }
-        off = 5 + size_t(len);
-        if (off > kPacket) {
+        if (packet.PayloadOffset() > kPacket) {
             CountSimple(pid, EntryType::ADFERR, 0, scrambling);
             return;
         }
     }
-    Dispatch(pkt, int(off), pid);
+    Dispatch(packet, packet.PayloadOffset());
 }
 
-void CTableAnalysis::Dispatch(const uint8_t* pkt, int offset, uint16_t pid) {
+void CTableAnalysis::Dispatch(ts::PacketView packet, size_t off) {
     using namespace EntryType;
-    const uint32_t scrambling = pkt[3] >> 6;
+    const uint16_t pid = packet.Pid();
+    const uint32_t scrambling = packet.Scrambling();
     switch (pid) {
-        case 0: Sections(Pass::Classification, pkt, offset, SectionRule::Pat, scrambling); return;
-        case 1: Sections(Pass::Classification, pkt, offset, SectionRule::Cat, scrambling); return;
-        case 2: Sections(Pass::Classification, pkt, offset, SectionRule::Tsdt, scrambling); return;
+        case 0: Sections(Pass::Classification, packet, off, SectionRule::Pat, scrambling); return;
+        case 1: Sections(Pass::Classification, packet, off, SectionRule::Cat, scrambling); return;
+        case 2: Sections(Pass::Classification, packet, off, SectionRule::Tsdt, scrambling); return;
         default: break;
     }
     // Under DVB and ARIB an NIT lives by the SI PID rule, so an NIT entry does not decide.
@@ -107,69 +108,70 @@ void CTableAnalysis::Dispatch(const uint8_t* pkt, int offset, uint16_t pid) {
         i = m_entries[i].next;
     }
     if (i == 0) {
-        SiDispatch(pkt, offset, pid);
+        SiDispatch(packet, off);
         return;
     }
     const StreamEntry& first = m_entries[i];
-    const size_t off = size_t(offset);
     switch (first.type) {
-        case PMT: Sections(Pass::Classification, pkt, offset, SectionRule::Pmt, scrambling); return;
-        case NIT: Sections(Pass::Classification, pkt, offset, SectionRule::Nit, scrambling); return;
+        case PMT: Sections(Pass::Classification, packet, off, SectionRule::Pmt, scrambling); return;
+        case NIT: Sections(Pass::Classification, packet, off, SectionRule::Nit, scrambling); return;
         case DATA_SECT: {
-            const uint8_t tid = FirstTableId(pkt, off);
+            const uint8_t tid = FirstTableId(packet, off);
             if (m_standard == kFormatArib && tid >= 0xD0 && tid <= 0xD2) {
                 for (uint16_t k = i; k != 0; k = m_entries[k].next) {
                     StreamEntry& e = m_entries[k];
                     if (e.type == DATA_SECT && (e.tableId == 255 || e.tableId == tid)) {
                         e.type = LitErtIttType(tid);
                         e.tableId = tid;
-                        Sections(Pass::Classification, pkt, offset, SectionRule::LitErtItt, scrambling);
+                        Sections(Pass::Classification, packet, off, SectionRule::LitErtItt, scrambling);
                         return;
                     }
                 }
-                Sections(Pass::Classification, pkt, offset, SectionRule::DataSect, scrambling,
+                Sections(Pass::Classification, packet, off, SectionRule::DataSect, scrambling,
                          uint32_t(uint16_t(first.parent)));
                 return;
             }
-            CountPes(pid, DATA_SECT, pkt, first.parent, tid);
+            CountPes(DATA_SECT, packet, first.parent, tid);
             return;
         }
         case PCR: return;
         case ECM_SECT:
         case EMM_SECT: {
             StreamEntry& e = m_entries[i];
-            const bool pesStart = off + 3 <= kPacket && pkt[off] == 0 && pkt[off + 1] == 0 && pkt[off + 2] == 1;
+            const auto bytes = packet.Bytes();
+            const bool pesStart = off + 3 <= kPacket && bytes[off] == 0 && bytes[off + 1] == 0 && bytes[off + 2] == 1;
             if (e.packets == 0 && pesStart) e.type = e.type == ECM_SECT ? ECM_PES : EMM_PES;
             if (e.type == ECM_PES || e.type == EMM_PES) {
-                CountPes(pid, e.type, pkt, e.parent);
+                CountPes(e.type, packet, e.parent);
                 return;
             }
-            Sections(Pass::Classification, pkt, offset, e.type == ECM_SECT ? SectionRule::Ecm : SectionRule::Emm,
+            Sections(Pass::Classification, packet, off, e.type == ECM_SECT ? SectionRule::Ecm : SectionRule::Emm,
                      scrambling, i);
             return;
         }
         case ECM_PES:
-        case EMM_PES: CountPes(pid, first.type, pkt, first.parent); return;
+        case EMM_PES: CountPes(first.type, packet, first.parent); return;
         default:
             if (IsPesType(first.type)) {
-                CountPes(pid, first.type, pkt, first.parent);
+                CountPes(first.type, packet, first.parent);
                 return;
             }
-            SiDispatch(pkt, offset, pid);
+            SiDispatch(packet, off);
             return;
     }
 }
 
-void CTableAnalysis::SiDispatch(const uint8_t* pkt, int offset, uint16_t pid) {
-    const uint32_t scrambling = pkt[3] >> 6;
+void CTableAnalysis::SiDispatch(ts::PacketView packet, size_t off) {
+    const uint16_t pid = packet.Pid();
+    const uint32_t scrambling = packet.Scrambling();
     if (m_standard == kFormatDvb || m_standard == kFormatArib) {
         if (IsDvbSiPid(pid)) {
-            Sections(Pass::Classification, pkt, offset, SectionRule::DvbSi, scrambling);
+            Sections(Pass::Classification, packet, off, SectionRule::DvbSi, scrambling);
             return;
         }
         if (pid == 0x1E) {
             // Discontinuity information: each packet on its own, no reassembly.
-            const bool dit = FirstTableId(pkt, size_t(offset)) == 0x7E;
+            const bool dit = FirstTableId(packet, off) == 0x7E;
             Request r;
             r.pid = pid;
             r.type = dit ? EntryType::DIT : EntryType::GHOST;
@@ -180,31 +182,32 @@ void CTableAnalysis::SiDispatch(const uint8_t* pkt, int offset, uint16_t pid) {
             return;
         }
         if (m_standard == kFormatArib) {
-            AribDispatch(pkt, offset, pid);
+            AribDispatch(packet, off);
             return;
         }
     } else if (m_standard == kFormatAtsc) {
-        AtscDispatch(pkt, offset, pid);
+        AtscDispatch(packet, off);
         return;
     }
     CountSimple(pid, EntryType::GHOST, 0, scrambling);
 }
 
-void CTableAnalysis::AribDispatch(const uint8_t* pkt, int offset, uint16_t pid) {
+void CTableAnalysis::AribDispatch(ts::PacketView packet, size_t off) {
     using namespace EntryType;
-    const uint32_t scrambling = pkt[3] >> 6;
+    const uint16_t pid = packet.Pid();
+    const uint32_t scrambling = packet.Scrambling();
     if (pid >= 0x17 && AribFixedType(pid, 0xFF) != 0) {
-        Sections(Pass::Classification, pkt, offset, SectionRule::AribFixed, scrambling);
+        Sections(Pass::Classification, packet, off, SectionRule::AribFixed, scrambling);
         return;
     }
     const uint16_t first = m_pidIndex[pid] ? m_entries[m_pidIndex[pid]].type : 0xFFFF;
     switch (first) {
         case LIT:
         case ERT:
-        case ITT: Sections(Pass::Classification, pkt, offset, SectionRule::LitErtItt, scrambling); return;
+        case ITT: Sections(Pass::Classification, packet, off, SectionRule::LitErtItt, scrambling); return;
         case DLT:
             if (scrambling == 0) {
-                Sections(Pass::Classification, pkt, offset, SectionRule::Dlt, scrambling);
+                Sections(Pass::Classification, packet, off, SectionRule::Dlt, scrambling);
             } else {
                 CountSimple(pid, DLT, int16_t(m_dctIndex), scrambling);  // scrambled: no sections to read
             }
@@ -214,12 +217,13 @@ void CTableAnalysis::AribDispatch(const uint8_t* pkt, int offset, uint16_t pid) 
     }
 }
 
-void CTableAnalysis::AtscDispatch(const uint8_t* pkt, int offset, uint16_t pid) {
+void CTableAnalysis::AtscDispatch(ts::PacketView packet, size_t off) {
     using namespace EntryType;
-    const uint32_t scrambling = pkt[3] >> 6;
+    const uint16_t pid = packet.Pid();
+    const uint32_t scrambling = packet.Scrambling();
     if (pid == 0x1FFB) {
-        if (pkt[1] & 0x40) {
-            const uint8_t tid = FirstTableId(pkt, size_t(offset));
+        if (packet.PayloadUnitStart()) {
+            const uint8_t tid = FirstTableId(packet, off);
             if (tid == 0xCD) {
                 Request r;
                 r.pid = pid;
@@ -234,18 +238,18 @@ void CTableAnalysis::AtscDispatch(const uint8_t* pkt, int offset, uint16_t pid) 
                 return;
             }
         }
-        Sections(Pass::Classification, pkt, offset, SectionRule::AtscBase, scrambling);
+        Sections(Pass::Classification, packet, off, SectionRule::AtscBase, scrambling);
         return;
     }
     const int16_t at = m_atscByPid[pid];
     if (at >= 0) {
         const AtscTable& t = m_atscTables[size_t(at)];
         if (t.type == ATSC_EIT || t.type == CETT || t.type == EETT) {
-            Sections(Pass::Classification, pkt, offset, SectionRule::AtscPsip, scrambling, t.tableType);
+            Sections(Pass::Classification, packet, off, SectionRule::AtscPsip, scrambling, t.tableType);
             return;
         }
         if (t.type == PIT) {
-            Sections(Pass::Classification, pkt, offset, SectionRule::Pit, scrambling, t.tableType);
+            Sections(Pass::Classification, packet, off, SectionRule::Pit, scrambling, t.tableType);
             return;
         }
     }
@@ -258,7 +262,7 @@ void CTableAnalysis::ClassifySection(SectionRule rule, const Section& sec, uint3
     Request r;
     r.pid = sec.pid;
     r.tableId = sec.tableId;
-    r.version = s.has(5, 1) ? uint8_t((s.u8(5) >> 1) & 0x1F) : 255;
+    r.version = s.has(5, 1) ? ts::SectionVersion(sec.data) : 255;
     r.scrambling = scrambling;
     r.countPacket = sec.countPacket;
     r.countSection = sec.countSection;
@@ -350,14 +354,14 @@ void CTableAnalysis::ClassifySection(SectionRule rule, const Section& sec, uint3
     Count(r);
 }
 
-void CTableAnalysis::CountPes(uint16_t pid, uint16_t type, const uint8_t* pkt, int16_t parent, uint8_t tableId) {
+void CTableAnalysis::CountPes(uint16_t type, ts::PacketView packet, int16_t parent, uint8_t tableId) {
     Request r;
-    r.pid = pid;
+    r.pid = packet.Pid();
     r.type = type;
     r.tableId = tableId;
     r.parent = parent;
-    r.scrambling = pkt[3] >> 6;
-    r.countSection = (pkt[1] & 0x40) != 0;
+    r.scrambling = packet.Scrambling();
+    r.countSection = packet.PayloadUnitStart();
     Count(r);
 }
 

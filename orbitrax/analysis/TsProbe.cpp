@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "orbitrax/analysis/TmccDecode.h"
+#include "ts/PacketView.h"
 
 namespace orbitrax::analysis {
 
@@ -20,7 +21,7 @@ uint16_t FitAt(const uint8_t* buf, size_t n, size_t p) {
     for (uint16_t size : kUnitSizes) {
         if (p + size_t(kSyncRun - 1) * size >= n) continue;
         int k = 1;
-        while (k < kSyncRun && buf[p + size_t(k) * size] == 0x47) ++k;
+        while (k < kSyncRun && buf[p + size_t(k) * size] == ts::kSyncByte) ++k;
         if (k == kSyncRun) return size;
     }
     return 0;
@@ -107,8 +108,9 @@ bool FindIsdbt(PacketReader& r, IsdbtInfo& info, int* error) {
         }
         if (got == 0) return false;
         if (!(u[188] & 0x80)) return false;
-        const int pid = (u[1] & 0x1F) << 8 | u[2];
-        if ((u[189] >> 4) != 8 || pid == 0x1FFF) continue;
+        const ts::PacketView packet(std::span<const uint8_t>(u, r.PacketSize()));
+        const int pid = packet.Pid();
+        if ((u[189] >> 4) != 8 || pid == ts::kNullPid) continue;
         if (candidate < 0) {
             candidate = pid;
             run = 1;
@@ -121,7 +123,9 @@ bool FindIsdbt(PacketReader& r, IsdbtInfo& info, int* error) {
         }
         if (run < kIipRunLength) continue;
         // An IIP is a single-packet section stream: unit start, no priority, clear, payload only.
-        if ((u[1] & 0xE0) != 0x40 || (u[3] & 0xF0) != 0x10) return false;
+        if (!packet.PayloadUnitStart() || packet.TransportError() || packet.TransportPriority() ||
+            packet.Scrambling() != 0 || packet.FieldControl() != ts::AdaptationFieldControl::PayloadOnly)
+            return false;
         info.tmccIdentifier = u[188] >> 6;
         info.iipPid = candidate;
         DecodeIip(u + 4, info);
@@ -152,7 +156,7 @@ bool FindIsdbt(PacketReader& r, IsdbtInfo& info, int* error) {
 
 int DetectPacketSizeInBlock(const uint8_t* block, size_t length, uint16_t* packetSize) {
     for (size_t p = 0; p < length; ++p) {
-        if (block[p] != 0x47) continue;
+        if (block[p] != ts::kSyncByte) continue;
         if (const uint16_t size = FitAt(block, length, p)) {
             *packetSize = size;
             return int(p);
@@ -168,7 +172,7 @@ int DetectPacketSize(PacketReader& reader, size_t searchLength, AnalysisSummary&
     if (n < 0) return kErrRead;
     const size_t limit = std::min(searchLength, size_t(n));
     for (size_t p = 0; p < limit; ++p) {
-        if (head[p] != 0x47) continue;
+        if (head[p] != ts::kSyncByte) continue;
         if (const uint16_t size = FitAt(head, size_t(n), p)) {
             summary.packetSize = size;
             summary.startOffset = int32_t(p);

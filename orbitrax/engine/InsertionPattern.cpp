@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "ts/NullPacket.h"
+
 namespace orbitrax {
 
 namespace {
@@ -79,9 +81,7 @@ uint32_t CNullInserter::NullsAfterPacket() {
 
 int MakeNullPacket(std::span<uint8_t> out, std::span<const uint8_t> lastSent) {
     if (out.empty() || out.size() > kNullTemplateSize) return -1;
-    std::fill(out.begin(), out.end(), 0xFF);
-    const uint8_t head[4] = {0x47, 0x1F, 0xFF, 0x10};  // PID 0x1FFF, payload only, CC 0
-    std::copy(head, head + std::min<size_t>(4, out.size()), out.begin());
+    ts::WriteNullPacket(out);
     if (out.size() == 204 && lastSent.size() >= 196) {
         std::copy(lastSent.begin() + 188, lastSent.begin() + 196, out.begin() + 188);
         out[188] &= static_cast<uint8_t>(~0x06);

@@ -11,18 +11,13 @@
 
 #include "orbitrax/engine/PcrStress.h"
 #include "orbitrax/engine/RateRatio.h"
+#include "ts/Pcr.h"
+#include "ts/Pes.h"
 
 namespace orbitrax {
 
-constexpr uint64_t kPcrModulus = (uint64_t(1) << 33) * 300;  // 2 576 980 377 600
-constexpr uint64_t kPtsModulus = uint64_t(1) << 33;
-
-// Brings any signed tick count into 0 ... 2^33 x 300 - 1.
+// Brings any signed tick count into 0 ... 2^33 x 300 - 1 (ts::kPcrModulus).
 uint64_t WrapPcr(__int128 ticks);
-
-// The six bytes of a PCR field: 33-bit base, six reserved bits set, 9-bit extension.
-void EncodePcr(uint64_t value, uint8_t out[6]);
-uint64_t DecodePcr(const uint8_t in[6]);
 
 // Ticks of 27 MHz for one output packet at the time-base rate: packetSize x 8 x m / n, kept exact.
 struct TimeBase {
@@ -37,7 +32,7 @@ class CPcrRestamper {
 public:
     // initial = m_pcrBase x 300 + m_pcrExt; the stress applies to its PID only.
     CPcrRestamper(uint64_t initial, std::optional<CPcrStress> stress = std::nullopt)
-        : m_initial(initial % kPcrModulus), m_stress(std::move(stress)) {}
+        : m_initial(initial % ts::kPcrModulus), m_stress(std::move(stress)) {}
 
     void SetStressPid(int pid) { m_stressPid = pid; }
     // The six PCR bytes for the next PCR of `pid`; advances the stress when it is that PID's.
@@ -48,11 +43,6 @@ private:
     std::optional<CPcrStress> m_stress;
     int m_stressPid = -1;
 };
-
-// 33-bit PTS/DTS in the 5-byte field: 4-bit prefix, 3 + 15 + 15 bits each followed by a marker bit.
-uint64_t DecodeTimestamp(const uint8_t in[5]);
-// Writes the timestamp and keeps the prefix and marker bits as they were.
-void EncodeTimestampKeeping(uint8_t field[5], uint64_t ts);
 
 // What a PTS/DTS shift needs about its program: the restamped PCR base, the time base, the pass's start
 // packet and the index and value of the first PCR of the program's PCR PID.

@@ -2,7 +2,8 @@
 
 #include <algorithm>
 
-#include "orbitrax/engine/Crc32.h"
+#include "ts/Crc32.h"
+#include "ts/Section.h"
 
 namespace orbitrax {
 
@@ -22,8 +23,8 @@ std::span<const uint8_t> Head(std::span<const uint8_t> p) {
 
 // 12-bit section_length at section offset 1; 0 when the header is not inside the packet.
 size_t SectionLength(std::span<const uint8_t> p, size_t s) {
-    if (s + 3 > p.size()) return 0;
-    return ((p[s + 1] & 0x0F) << 8) | p[s + 2];
+    if (s + ts::kSectionHeaderBytes > p.size()) return 0;
+    return ts::SectionLength(&p[s]);
 }
 
 bool Fits(std::span<const uint8_t> p, size_t s, size_t total) {
@@ -41,27 +42,14 @@ bool RewriteTot(std::span<uint8_t> p, size_t s, const CivilTime& t) {
     size_t len = SectionLength(p, s);
     if (len < 9 || !Fits(p, s, 3 + len)) return false;  // time (5) and CRC (4) at least
     WriteTime(p, s, t);
-    return WriteSectionCrc(p.subspan(s, 3 + len), 3 + len - 4);
+    return ts::WriteSectionCrc(p.subspan(s, 3 + len), 3 + len - 4);
 }
 
 }  // namespace
 
-int SectionStart(std::span<const uint8_t> packet) {
-    auto p = Head(packet);
-    if (p.size() < 5 || p[0] != 0x47 || !(p[1] & 0x40)) return -1;
-    size_t pos = 4;
-    unsigned afc = (p[3] >> 4) & 3;
-    if (afc == 0 || afc == 2) return -1;  // no payload
-    if (afc == 3) pos += 1 + p[4];
-    if (pos >= p.size()) return -1;
-    size_t start = pos + 1 + p[pos];
-    if (start >= p.size()) return -1;
-    return static_cast<int>(start);
-}
-
 bool RewriteTdtTot(std::span<uint8_t> packet, const CivilTime& t) {
     auto p = Head(packet);
-    int start = SectionStart(p);
+    int start = ts::SectionStart(p);
     if (start < 0) return false;
     size_t s = static_cast<size_t>(start);
     if (p[s] == kTdtTableId) {
@@ -84,7 +72,7 @@ bool RewriteTdtTot(std::span<uint8_t> packet, const CivilTime& t) {
 
 bool ReadTdtTime(std::span<const uint8_t> packet, CivilTime& t) {
     auto p = Head(packet);
-    int start = SectionStart(p);
+    int start = ts::SectionStart(p);
     if (start < 0) return false;
     size_t s = static_cast<size_t>(start);
     if (p[s] != kTdtTableId || !Fits(p, s, kTdtSize)) return false;
@@ -96,7 +84,7 @@ namespace {
 
 // An STT wholly in the packet, with room for system_time (bytes 9 to 12) and the CRC.
 bool SttAt(std::span<const uint8_t> p, size_t& s) {
-    int start = SectionStart(p);
+    int start = ts::SectionStart(p);
     if (start < 0) return false;
     s = static_cast<size_t>(start);
     if (p[s] != kSttTableId) return false;
@@ -115,7 +103,7 @@ bool RewriteStt(std::span<uint8_t> packet, uint32_t systemTime) {
     p[s + 11] = static_cast<uint8_t>(systemTime >> 8);
     p[s + 12] = static_cast<uint8_t>(systemTime);
     size_t len = SectionLength(p, s);
-    return WriteSectionCrc(p.subspan(s, 3 + len), 3 + len - 4);
+    return ts::WriteSectionCrc(p.subspan(s, 3 + len), 3 + len - 4);
 }
 
 bool ReadSttTime(std::span<const uint8_t> packet, uint32_t& systemTime) {

@@ -24,10 +24,6 @@ enum TimePacketMode : int {
     kTimeFromUser = 2,    // a start time the user chose
 };
 
-// Offset of the section that starts in this packet (payload unit start, after adaptation field and
-// pointer field), or -1 when there is none within the first 188 bytes.
-int SectionStart(std::span<const uint8_t> packet);
-
 // Writes the time into a TDT or TOT at the packet's section start and into a TDT/TOT pair that shares the
 // packet; TOT CRCs are recomputed. A section that would run past the 188-byte packet is left alone.
 // True when something was written.

@@ -6,27 +6,22 @@
 #include "plexor/core/PlexorMessages.h"
 #include "plexor/core/PlexorResult.h"
 #include "plexor/core/TmccInfo.h"
+#include "ts/NullPacket.h"
+#include "ts/PacketView.h"
 
 namespace plexor {
 
 namespace {
 
-constexpr uint16_t kNullPid = 0x1FFF;
 constexpr uint32_t kMinPacketSize = 188;
 constexpr uint32_t kMaxPacketSize = 208;
 
 struct NullTemplate {
     uint8_t bytes[kMaxPacketSize];
-    NullTemplate() {
-        std::memset(bytes, 0xFF, sizeof bytes);
-        bytes[0] = 0x47;
-        bytes[1] = 0x1F;
-        bytes[2] = 0xFF;
-        bytes[3] = 0x10;
-    }
+    NullTemplate() { ts::WriteNullPacket(bytes); }
 };
 
-uint16_t PidOf(const uint8_t* pkt) { return static_cast<uint16_t>(((pkt[1] & 0x1F) << 8) | pkt[2]); }
+uint16_t PidOf(const uint8_t* pkt) { return ts::PacketView(std::span<const uint8_t>(pkt, ts::kPacketSize)).Pid(); }
 
 }  // namespace
 
@@ -195,7 +190,7 @@ const uint8_t* CTsSource::NextPlain(int layer, int& rc) {
 bool CTsSource::Fits(int layer, const uint8_t* pkt) const {
     if (!m_split) return true;
     const uint16_t pid = PidOf(pkt);
-    if (pid == kNullPid) return true;
+    if (pid == ts::kNullPid) return true;
     return m_ts->HasLqPid(pid) == (layer == 1);
 }
 
@@ -266,18 +261,11 @@ int CTsSource::Refill() {
 }
 
 void CTsSource::RewritePcr(uint8_t* pkt) const {
-    // ISO/IEC 13818-1 2.4.3.4: adaptation field present, long enough to hold a PCR, PCR flag set.
-    if (!(pkt[3] & 0x20) || pkt[4] < 7 || !(pkt[5] & 0x10)) return;
-    const uint64_t pcr = m_ts->PcrAt(PidOf(pkt), static_cast<int64_t>(m_output));
+    const ts::MutablePacketView packet(std::span<uint8_t>(pkt, ts::kPacketSize));
+    if (!packet.HasPcr()) return;
+    const uint64_t pcr = m_ts->PcrAt(packet.Pid(), static_cast<int64_t>(m_output));
     if (pcr == kNoPcr) return;
-    const uint64_t base = pcr / 300;
-    const uint64_t ext = pcr % 300;
-    pkt[6] = static_cast<uint8_t>(base >> 25);
-    pkt[7] = static_cast<uint8_t>(base >> 17);
-    pkt[8] = static_cast<uint8_t>(base >> 9);
-    pkt[9] = static_cast<uint8_t>(base >> 1);
-    pkt[10] = static_cast<uint8_t>(((base & 1) << 7) | (pkt[10] & 0x7E) | ((ext >> 8) & 1));
-    pkt[11] = static_cast<uint8_t>(ext);
+    ts::EncodePcrKeepingReserved(pcr, packet.PcrField());
 }
 
 }  // namespace plexor

@@ -123,7 +123,7 @@ TEST(CTableAnalysis, PatWithOnlyProgramZero) {
     CLiveAnalysis driver(live);
     driver.Begin(kFormatMpeg2);
     for (int round = 0; round < 100; ++round) {
-        for (const Packet& p : s.packets) driver.Feed(p.data());
+        for (const Packet& p : s.packets) driver.Feed(p);
     }
     EXPECT_EQ(driver.CurrentPhase(), CLiveAnalysis::Phase::Discovery);
 }
@@ -383,10 +383,10 @@ TEST(CTableAnalysis, AribDctDltAndIip) {
     }
     auto t = std::make_unique<CTableAnalysis>();
     t->BeginAnalysis(kFormatArib, 0x1FF0);
-    for (size_t i = 0; i < s.packets.size(); ++i) t->DiscoverPacket(s.packets[i].data(), int64_t(i));
+    for (size_t i = 0; i < s.packets.size(); ++i) t->DiscoverPacket(s.packets[i], int64_t(i));
     EXPECT_TRUE(t->DiscoveryComplete());
     t->DropPendingSections();
-    for (size_t i = 0; i < s.packets.size(); ++i) t->ClassifyPacket(s.packets[i].data(), int64_t(i));
+    for (size_t i = 0; i < s.packets.size(); ++i) t->ClassifyPacket(s.packets[i], int64_t(i));
     const StreamEntry* dctEntry = One(*t, DCT, 0x17);
     ASSERT_NE(dctEntry, nullptr);
     EXPECT_EQ(dctEntry->version, 2);
@@ -447,7 +447,7 @@ TEST(CTableAnalysis, PatVersionChangeIsInconsistentAndRestartsLive) {
     CTableAnalysis live;
     CLiveAnalysis driver(live);
     driver.Begin(kFormatMpeg2);
-    for (const Packet& p : s.packets) driver.Feed(p.data());
+    for (const Packet& p : s.packets) driver.Feed(p);
     EXPECT_EQ(driver.Restarts(), 1);
     EXPECT_EQ(driver.CurrentPhase(), CLiveAnalysis::Phase::Discovery);
     EXPECT_EQ(live.Entries().size(), 1u);  // begun again
@@ -459,11 +459,11 @@ TEST(CTableAnalysis, LiveDriverGivesUpWithoutSync) {
     driver.Begin(kFormatDvb);
     Packet junk{};
     Packet good = test::NullPacket();
-    for (int i = 0; i < 3; ++i) driver.Feed(junk.data());
-    driver.Feed(good.data());
-    for (int i = 0; i < 3; ++i) driver.Feed(junk.data());
+    for (int i = 0; i < 3; ++i) driver.Feed(junk);
+    driver.Feed(good);
+    for (int i = 0; i < 3; ++i) driver.Feed(junk);
     EXPECT_EQ(driver.CurrentPhase(), CLiveAnalysis::Phase::Discovery);
-    EXPECT_EQ(driver.Feed(junk.data()), CLiveAnalysis::Phase::Lost);
+    EXPECT_EQ(driver.Feed(junk), CLiveAnalysis::Phase::Lost);
 }
 
 TEST(CTableAnalysis, TableFreezesAt698Entries) {

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "SimCardFixture.h"
-#include "orbitrax/engine/Crc32.h"
+#include "ts/Crc32.h"
 #include "orbitrax/engine/Pcr.h"
 #include "orbitrax/engine/TimeTables.h"
 
@@ -39,7 +39,7 @@ Bytes PcrPacket(int pid, int cc, uint64_t pcr) {
     p[3] = static_cast<uint8_t>(0x30 | (cc & 15));
     p[4] = 7;
     p[5] = 0x10;
-    EncodePcr(pcr, &p[6]);
+    ts::EncodePcr(pcr, &p[6]);
     return p;
 }
 
@@ -298,12 +298,12 @@ TEST_F(PlayEngineTest, UpdateOnRestampsCountersPcrPtsAndTimeTables) {
         EXPECT_EQ(p[4 * 188 + 3] & 15, 9);
         EXPECT_EQ(p[5 * 188 + 3] & 15, (7 + pass) & 15);
         // PCR: the initial value plus the stress, for every PCR of the stressed PID.
-        EXPECT_EQ(DecodePcr(p + 6), 1000 * 300 + 5 + static_cast<int64_t>(stress.StressValue()));
-        EXPECT_EQ(DecodePcr(p + 5 * 188 + 6), 1000 * 300 + 5 + static_cast<int64_t>(stress.StressValue()));
+        EXPECT_EQ(ts::DecodePcr(p + 6), 1000 * 300 + 5 + static_cast<int64_t>(stress.StressValue()));
+        EXPECT_EQ(ts::DecodePcr(p + 5 * 188 + 6), 1000 * 300 + 5 + static_cast<int64_t>(stress.StressValue()));
         // PTS/DTS: old + base - floor(t/300), t the original clock at packet 1 (27 Mbit/s: 188*8 ticks/packet).
         const uint64_t t = origPcr + 188 * 8;
-        EXPECT_EQ(DecodeTimestamp(p + 188 + 13), 900'000 + 1000 - t / 300);
-        EXPECT_EQ(DecodeTimestamp(p + 188 + 18), 890'000 + 1000 - t / 300);
+        EXPECT_EQ(ts::DecodeTimestamp(p + 188 + 13), 900'000 + 1000 - t / 300);
+        EXPECT_EQ(ts::DecodeTimestamp(p + 188 + 18), 890'000 + 1000 - t / 300);
         EXPECT_EQ(p[188 + 13] >> 4, 3);  // prefix kept
         // TDT: rewritten to the stream's own time continued (valid section, time from the first TDT).
         CivilTime tdt;
@@ -317,7 +317,7 @@ TEST_F(PlayEngineTest, SttCarriesTheAdvancingTimeWithAValidCrc) {
     stt[1] |= 0x40;
     const uint8_t section[] = {0, 0xCD, 0xF0, 17, 0, 0, 0xC1, 0, 0, 0, 0x40, 0, 0, 0, 18, 0, 0};
     std::copy(std::begin(section), std::end(section), stt.begin() + 4);
-    const uint32_t crc = Crc32Mpeg(std::span<const uint8_t>(&stt[5], 16));
+    const uint32_t crc = ts::Crc32Mpeg(std::span<const uint8_t>(&stt[5], 16));
     for (int i = 0; i < 4; ++i) stt[21 + i] = static_cast<uint8_t>(crc >> (24 - 8 * i));
     PlaySettings s = Ts(stt, 1);
     s.loop = true;
@@ -334,7 +334,7 @@ TEST_F(PlayEngineTest, SttCarriesTheAdvancingTimeWithAValidCrc) {
         ASSERT_TRUE(ReadSttTime(std::span<const uint8_t>(t, 188), time)) << i;
         const int64_t gps = int64_t{60000 - 44244} * 86400;
         EXPECT_NEAR(static_cast<double>(time), static_cast<double>(gps), 60.0) << "the user's time, not the file's";
-        EXPECT_EQ(Crc32Mpeg(std::span<const uint8_t>(t + 5, 20)), 0u) << i;
+        EXPECT_EQ(ts::Crc32Mpeg(std::span<const uint8_t>(t + 5, 20)), 0u) << i;
     }
 }
 
@@ -343,7 +343,7 @@ TEST_F(PlayEngineTest, TotCrcIsValidAfterRewrite) {
     tot[1] |= 0x40;
     const uint8_t section[] = {0, 0x73, 0x70, 0x0C, 0xE3, 0x5A, 0x12, 0x00, 0x00, 0xF0, 0x00};
     std::copy(std::begin(section), std::end(section), tot.begin() + 4);
-    const uint32_t crc = Crc32Mpeg(std::span<const uint8_t>(&tot[5], 12 - 4 + 3));
+    const uint32_t crc = ts::Crc32Mpeg(std::span<const uint8_t>(&tot[5], 12 - 4 + 3));
     for (int i = 0; i < 4; ++i) tot[15 + i] = static_cast<uint8_t>(crc >> (24 - 8 * i));
     PlaySettings s = Ts(Join({TdtPacket(0), tot}), 2);
     s.loop = true;
@@ -355,7 +355,7 @@ TEST_F(PlayEngineTest, TotCrcIsValidAfterRewrite) {
     Bytes got = Collect(4 * 188);
     engine->Stop();
     const uint8_t* t = &got[188];
-    EXPECT_EQ(Crc32Mpeg(std::span<const uint8_t>(t + 5, 15)), 0u) << "CRC over section incl. CRC must be 0";
+    EXPECT_EQ(ts::Crc32Mpeg(std::span<const uint8_t>(t + 5, 15)), 0u) << "CRC over section incl. CRC must be 0";
     EXPECT_EQ((t[8] << 8) | t[9], 60000);  // MJD of the user's start
 }
 

@@ -7,29 +7,10 @@
 
 namespace {
 
-using orbitrax::kPcrModulus;
-using orbitrax::kPtsModulus;
+using ts::kPcrModulus;
+using ts::kPtsModulus;
 
 using Bytes6 = std::array<uint8_t, 6>;
-
-TEST(PcrField, EncodingOfBaseExtensionAndReservedBits) {
-    struct Case {
-        uint64_t value;
-        Bytes6 bytes;
-    } cases[] = {
-        {0, {0, 0, 0, 0, 0x7E, 0}},
-        {299, {0, 0, 0, 0, 0x7F, 0x2B}},
-        {300, {0, 0, 0, 0, 0xFE, 0}},
-        {(uint64_t(1) << 32) * 300 + 256, {0x80, 0, 0, 0, 0x7F, 0x00}},
-        {kPcrModulus - 1, {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x2B}},
-    };
-    for (const auto& c : cases) {
-        Bytes6 out{};
-        orbitrax::EncodePcr(c.value, out.data());
-        EXPECT_EQ(out, c.bytes) << c.value;
-        EXPECT_EQ(orbitrax::DecodePcr(out.data()), c.value);
-    }
-}
 
 TEST(PcrField, InitialValueStressAndWrap) {
     struct Case {
@@ -51,10 +32,10 @@ TEST(PcrField, InitialValueStressAndWrap) {
         stamper.SetStressPid(0x100);
         Bytes6 out{};
         stamper.PcrField(0x100, out.data());
-        EXPECT_EQ(orbitrax::DecodePcr(out.data()), c.expect) << c.name;
+        EXPECT_EQ(ts::DecodePcr(out.data()), c.expect) << c.name;
         // Other PIDs get the initial value untouched.
         stamper.PcrField(0x101, out.data());
-        EXPECT_EQ(orbitrax::DecodePcr(out.data()), c.initial % kPcrModulus) << c.name;
+        EXPECT_EQ(ts::DecodePcr(out.data()), c.initial % kPcrModulus) << c.name;
     }
 }
 
@@ -71,7 +52,7 @@ TEST(PcrField, StressIsTruncatedToWholeTicksAndStepsPerPcrOfItsPid) {
     for (int i = 0; i < 5; ++i) {
         stamper.PcrField(0x22, out.data());  // not a step
         stamper.PcrField(0x21, out.data());
-        got.push_back(orbitrax::DecodePcr(out.data()));
+        got.push_back(ts::DecodePcr(out.data()));
     }
     EXPECT_EQ(got, (std::vector<uint64_t>{1000, 1000, 1001, 1002, 1003}));
 }
@@ -79,7 +60,7 @@ TEST(PcrField, StressIsTruncatedToWholeTicksAndStepsPerPcrOfItsPid) {
 // A PTS field: prefix 0010, markers set.
 std::array<uint8_t, 5> PtsField(uint8_t prefix, uint64_t ts) {
     std::array<uint8_t, 5> f{static_cast<uint8_t>(prefix << 4 | 1), 0, 1, 0, 1};
-    orbitrax::EncodeTimestampKeeping(f.data(), ts);
+    ts::EncodeTimestampKeeping(f.data(), ts);
     return f;
 }
 
@@ -106,7 +87,7 @@ TEST(ShiftPts, MovesTimestampsByTheRestampedClock) {
     for (const auto& c : cases) {
         auto f = PtsField(0x2, c.old);
         orbitrax::ShiftPts(f.data(), shift, c.packet);
-        EXPECT_EQ(orbitrax::DecodeTimestamp(f.data()), c.expect % kPtsModulus) << c.name;
+        EXPECT_EQ(ts::DecodeTimestamp(f.data()), c.expect % kPtsModulus) << c.name;
         EXPECT_EQ(f[0] >> 4, 0x2) << c.name;
         EXPECT_EQ(f[0] & 1, 1) << c.name;
         EXPECT_EQ(f[2] & 1, 1) << c.name;
@@ -124,7 +105,7 @@ TEST(ShiftPts, TimeBaseOfTheDefaultRateAndPcrWrap) {
     shift.startPacket = 5;
     auto f = PtsField(0x3, 0);
     orbitrax::ShiftPts(f.data(), shift, -4);  // packet 1 of the file: t wraps to 0
-    EXPECT_EQ(orbitrax::DecodeTimestamp(f.data()), 0u);
+    EXPECT_EQ(ts::DecodeTimestamp(f.data()), 0u);
     EXPECT_EQ(f[0] >> 4, 0x3);
 }
 
@@ -139,8 +120,8 @@ TEST(ShiftPesTimestamps, BothPtsAndDtsOrNothing) {
     pes.insert(pes.end(), pts.begin(), pts.end());
     pes.insert(pes.end(), dts.begin(), dts.end());
     ASSERT_TRUE(orbitrax::ShiftPesTimestamps(pes, shift, 0));
-    EXPECT_EQ(orbitrax::DecodeTimestamp(&pes[9]), 9500u);
-    EXPECT_EQ(orbitrax::DecodeTimestamp(&pes[14]), 6500u);
+    EXPECT_EQ(ts::DecodeTimestamp(&pes[9]), 9500u);
+    EXPECT_EQ(ts::DecodeTimestamp(&pes[14]), 6500u);
     EXPECT_EQ(pes[9] >> 4, 0x3);
     EXPECT_EQ(pes[14] >> 4, 0x1);
 

@@ -6,7 +6,7 @@
 #include <random>
 #include <vector>
 
-#include "orbitrax/engine/Crc32.h"
+#include "ts/Crc32.h"
 
 namespace {
 
@@ -47,14 +47,14 @@ std::vector<uint8_t> Tot(const CivilTime& t, size_t extraLoop = 0) {
     s.push_back(static_cast<uint8_t>(extraLoop));
     s.insert(s.end(), extraLoop, 0x58);
     s.insert(s.end(), 4, 0);
-    orbitrax::WriteSectionCrc(s, s.size() - 4);
+    ts::WriteSectionCrc(s, s.size() - 4);
     return s;
 }
 
 std::vector<uint8_t> Stt(uint32_t systemTime) {
     std::vector<uint8_t> s = {0xCD, 0xF0, 17, 0, 0, 0xC1, 0, 0, 0, 0, 0, 0, 0, 18, 0, 0, 0, 0, 0, 0};
     s[9] = systemTime >> 24, s[10] = systemTime >> 16, s[11] = systemTime >> 8, s[12] = systemTime;
-    orbitrax::WriteSectionCrc(s, s.size() - 4);
+    ts::WriteSectionCrc(s, s.size() - 4);
     return s;
 }
 
@@ -64,7 +64,7 @@ CivilTime TimeAt(const Packet& p, size_t at) {
 }
 bool CrcHolds(const Packet& p, size_t at) {
     size_t len = ((p[at + 1] & 0x0F) << 8) | p[at + 2];
-    return orbitrax::Crc32Mpeg(std::span<const uint8_t>(&p[at], 3 + len)) == 0;
+    return ts::Crc32Mpeg(std::span<const uint8_t>(&p[at], 3 + len)) == 0;
 }
 
 const CivilTime kOld{2001, 1, 1, 0, 0, 0};
@@ -145,7 +145,7 @@ TEST(RewriteStt, RoundTripWithCrc) {
 }
 
 // Header shapes that hold no section start: nothing read, nothing written, no reads past the packet.
-TEST(SectionStart, MalformedHeaders) {
+TEST(RewriteTimeTables, MalformedHeadersAreLeftAlone) {
     struct Case {
         const char* name;
         size_t at;
@@ -160,12 +160,11 @@ TEST(SectionStart, MalformedHeaders) {
         if (c.name == std::string("adaptation field past the end")) p[3] = 0x30;
         p[c.at] = c.value;
         auto before = p;
-        EXPECT_EQ(orbitrax::SectionStart(p), -1) << c.name;
         EXPECT_FALSE(orbitrax::RewriteTdtTot(p, kNew)) << c.name;
         EXPECT_FALSE(orbitrax::RewriteStt(p, 5)) << c.name;
         EXPECT_EQ(p, before) << c.name;
     }
-    EXPECT_EQ(orbitrax::SectionStart(std::span<const uint8_t>()), -1);
+    EXPECT_FALSE(orbitrax::RewriteTdtTot(std::span<uint8_t>(), kNew));
 }
 
 TEST(RewriteTimeTables, RandomPacketsNeverReachOutside) {

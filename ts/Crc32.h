@@ -6,11 +6,11 @@
 #include <cstdint>
 #include <span>
 
-namespace orbitrax {
+namespace ts {
 
 uint32_t Crc32Mpeg(std::span<const uint8_t> data);
 
 // Writes the CRC of the first `bodyLength` bytes big-endian right after them; false if it does not fit.
-bool WriteSectionCrc(std::span<uint8_t> section, size_t bodyLength);
+bool WriteSectionCrc(std::span<uint8_t> section, std::size_t bodyLength);
 
-}  // namespace orbitrax
+}  // namespace ts

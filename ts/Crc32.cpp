@@ -1,8 +1,8 @@
-#include "orbitrax/engine/Crc32.h"
+#include "ts/Crc32.h"
 
 #include <array>
 
-namespace orbitrax {
+namespace ts {
 
 namespace {
 
@@ -26,7 +26,7 @@ uint32_t Crc32Mpeg(std::span<const uint8_t> data) {
     return crc;
 }
 
-bool WriteSectionCrc(std::span<uint8_t> section, size_t bodyLength) {
+bool WriteSectionCrc(std::span<uint8_t> section, std::size_t bodyLength) {
     if (bodyLength > section.size() || section.size() - bodyLength < 4) return false;
     uint32_t crc = Crc32Mpeg(section.first(bodyLength));
     section[bodyLength] = static_cast<uint8_t>(crc >> 24);
@@ -36,4 +36,4 @@ bool WriteSectionCrc(std::span<uint8_t> section, size_t bodyLength) {
     return true;
 }
 
-}  // namespace orbitrax
+}  // namespace ts
