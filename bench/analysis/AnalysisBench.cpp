@@ -20,99 +20,38 @@
 
 #include "orbitrax/analysis/AnalyzeCommand.h"
 #include "orbitrax/analysis/CTableAnalysis.h"
+#include "tests/support/StreamBuilder.h"
+#include "ts/PacketView.h"
 
 using namespace orbitrax::analysis;
 using Clock = std::chrono::steady_clock;
 
 namespace {
 
-using Packet = std::array<uint8_t, 188>;
+using test::Packet;
 
-uint32_t Crc32(const uint8_t* d, size_t n) {
-    uint32_t crc = 0xFFFFFFFF;
-    for (size_t i = 0; i < n; ++i) {
-        crc ^= uint32_t(d[i]) << 24;
-        for (int b = 0; b < 8; ++b) crc = (crc & 0x80000000) ? (crc << 1) ^ 0x04C11DB7 : crc << 1;
-    }
-    return crc;
-}
-
-std::vector<uint8_t> Section(uint8_t tid, uint16_t ext, const std::vector<uint8_t>& body) {
-    const size_t len = 5 + body.size() + 4;
-    std::vector<uint8_t> s(8 + body.size());
-    const uint8_t head[8] = {tid, uint8_t(0xB0 | len >> 8), uint8_t(len), uint8_t(ext >> 8), uint8_t(ext), 0xC1, 0, 0};
-    std::copy(head, head + 8, s.begin());
-    std::copy(body.begin(), body.end(), s.begin() + 8);
-    const uint32_t crc = Crc32(s.data(), s.size());
-    for (int i = 3; i >= 0; --i) s.push_back(uint8_t(crc >> (8 * i)));
-    return s;
-}
-
-struct Generator {
-    std::vector<Packet> packets;
-    uint8_t cc[8192] = {};
-    std::vector<size_t> pcrAt;  // packets that carry a PCR
-
-    Packet Header(uint16_t pid, bool start, int afc = 1) {
-        Packet p;
-        p.fill(0xFF);
-        p[0] = 0x47;
-        p[1] = uint8_t((start ? 0x40 : 0) | pid >> 8);
-        p[2] = uint8_t(pid);
-        p[3] = uint8_t(afc << 4 | cc[pid]);
-        cc[pid] = (cc[pid] + 1) & 15;
-        return p;
-    }
-    void AddSection(uint16_t pid, const std::vector<uint8_t>& s) {
-        size_t pos = 0;
-        bool first = true;
-        while (pos < s.size()) {
-            Packet p = Header(pid, first);
-            size_t at = 4;
-            if (first) p[at++] = 0;
-            const size_t n = std::min(s.size() - pos, 188 - at);
-            std::memcpy(p.data() + at, s.data() + pos, n);
-            pos += n;
-            first = false;
-            packets.push_back(p);
-        }
-    }
-    void AddPes(uint16_t pid, bool pcr) {
-        Packet p = Header(pid, false, pcr ? 3 : 1);
-        if (pcr) {
-            p[4] = 7;
-            p[5] = 0x10;
-            pcrAt.push_back(packets.size());
-        }
-        packets.push_back(p);
-    }
-};
-
-void SetPcr(Packet& p, uint64_t pcr27) {
-    const uint64_t base = pcr27 / 300, ext = pcr27 % 300;
-    p[6] = uint8_t(base >> 25), p[7] = uint8_t(base >> 17), p[8] = uint8_t(base >> 9), p[9] = uint8_t(base >> 1);
-    p[10] = uint8_t((base & 1) << 7 | 0x7E | ext >> 8), p[11] = uint8_t(ext);
-}
+// PCRs consistent with 20 Mbit/s.
+uint64_t PcrAt(size_t packet) { return uint64_t(double(packet) * 188 * 8 / 20e6 * 27e6); }
 
 // Eight programmes of video, two audios and a subtitle stream, with PAT, PMTs, NIT, SDT, EIT, TDT
 // and null packets, at 20 Mbit/s.
 std::vector<Packet> MakeBlock(size_t count) {
-    Generator g;
+    test::Stream g;
     std::vector<uint8_t> pat;
     pat.insert(pat.end(), {0, 0, 0xE0, 0x10});
     for (int p = 1; p <= 8; ++p) pat.insert(pat.end(), {0, uint8_t(p), 0xE1, uint8_t(p * 16)});
-    const auto patSection = Section(0x00, 1, pat);
+    const auto patSection = test::Section(0x00, 1, 0, pat);
     std::vector<std::vector<uint8_t>> pmts;
     for (int p = 1; p <= 8; ++p) {
         const uint16_t v = uint16_t(0x200 + p * 16);
         std::vector<uint8_t> b = {uint8_t(0xE0 | v >> 8), uint8_t(v), 0xF0, 0};
         const uint8_t types[4] = {0x1B, 0x0F, 0x03, 0x06};
         for (int k = 0; k < 4; ++k) b.insert(b.end(), {types[k], uint8_t(0xE0 | (v + k) >> 8), uint8_t(v + k), 0xF0, 0});
-        pmts.push_back(Section(0x02, uint16_t(p), b));
+        pmts.push_back(test::Section(0x02, uint16_t(p), 0, b));
     }
-    const auto sdt = Section(0x42, 1, std::vector<uint8_t>(150, 0x20));
-    const auto eit = Section(0x4E, 1, std::vector<uint8_t>(400, 0x30));
-    const auto nit = Section(0x40, 1, std::vector<uint8_t>(60, 0x40));
+    const auto sdt = test::Section(0x42, 1, 0, std::vector<uint8_t>(150, 0x20));
+    const auto eit = test::Section(0x4E, 1, 0, std::vector<uint8_t>(400, 0x30));
+    const auto nit = test::Section(0x40, 1, 0, std::vector<uint8_t>(60, 0x40));
     const std::vector<uint8_t> tdt = {0x70, 0x70, 0x05, 0xE8, 0x00, 0x12, 0x00, 0x00};
     for (size_t round = 0; g.packets.size() < count; ++round) {
         if (round % 10 == 0) {
@@ -125,21 +64,17 @@ std::vector<Packet> MakeBlock(size_t count) {
         }
         for (int p = 1; p <= 8; ++p) {
             const uint16_t v = uint16_t(0x200 + p * 16);
-            for (int k = 0; k < 10; ++k) g.AddPes(v, k == 0);
+            for (int k = 0; k < 10; ++k) {
+                if (k == 0) g.AddPcr(v, PcrAt(g.packets.size()), true);
+                else g.AddPes(v, false);
+            }
             g.AddPes(uint16_t(v + 1), false);
             g.AddPes(uint16_t(v + 2), false);
             if (round % 4 == 0) g.AddPes(uint16_t(v + 3), false);
         }
-        for (int k = 0; k < 6; ++k) {
-            Packet n = g.Header(0x1FFF, false);
-            g.packets.push_back(n);
-        }
+        for (int k = 0; k < 6; ++k) g.AddPes(0x1FFF, false);  // null packets, counted as the other PIDs are
     }
     g.packets.resize(count);
-    // PCRs consistent with 20 Mbit/s.
-    for (size_t at : g.pcrAt) {
-        if (at < count) SetPcr(g.packets[at], uint64_t(double(at) * 188 * 8 / 20e6 * 27e6));
-    }
     return g.packets;
 }
 
@@ -163,7 +98,7 @@ void PassesInProcess() {
     volatile uint64_t sink = 0;
     const double base = Best(20, [&] {
         uint64_t h = 0;
-        for (const Packet& p : packets) h += uint64_t((p[1] & 0x1F) << 8 | p[2]) ^ p[3];
+        for (const Packet& p : packets) h += uint64_t(ts::PacketView(p).Pid()) ^ p[3];
         sink = sink + h;
     });
     CTableAnalysis t;
@@ -217,12 +152,8 @@ void WriteFile(const std::string& path, size_t megabytes) {
         written += n;
         // Later copies carry later PCRs, so the whole file is one steady 20 Mbit/s stream.
         for (Packet& p : block) {
-            if ((p[3] & 0x20) && p[4] >= 7 && (p[5] & 0x10)) {
-                const uint64_t base = uint64_t(p[6]) << 25 | uint64_t(p[7]) << 17 | uint64_t(p[8]) << 9 |
-                                      uint64_t(p[9]) << 1 | p[10] >> 7;
-                const uint64_t pcr = base * 300 + ((p[10] & 1) << 8 | p[11]);
-                SetPcr(p, pcr + uint64_t(double(blockPackets) * 188 * 8 / 20e6 * 27e6));
-            }
+            const ts::MutablePacketView packet(p);
+            if (packet.HasPcr()) packet.SetPcr(packet.Pcr() + PcrAt(blockPackets));
         }
     }
 }

@@ -13,56 +13,39 @@
 
 #include "orbitrax/engine/Pcr.h"
 #include "orbitrax/engine/Restamper.h"
+#include "tests/support/StreamBuilder.h"
 
 using namespace orbitrax;
 using Clock = std::chrono::steady_clock;
 
 namespace {
 
-void PutTs(uint8_t* f, int prefix, uint64_t ts) {
-    f[0] = static_cast<uint8_t>((prefix << 4) | ((ts >> 29) & 0x0E) | 1);
-    f[1] = static_cast<uint8_t>(ts >> 22);
-    f[2] = static_cast<uint8_t>(((ts >> 14) & 0xFE) | 1);
-    f[3] = static_cast<uint8_t>(ts >> 7);
-    f[4] = static_cast<uint8_t>(((ts << 1) & 0xFE) | 1);
-}
-
 // A stream shaped like a broadcast service: video with a PCR every 40th packet and a PES start every
 // 100th, audio PES every 20th, a TDT every 5000th, nulls every 10th, the rest video payload.
 std::vector<uint8_t> MakeStream(std::size_t packets) {
-    std::vector<uint8_t> s(packets * 188, 0xA5);
+    std::vector<uint8_t> s;
+    s.reserve(packets * 188);
     uint8_t cc[8192] = {};
     for (std::size_t i = 0; i < packets; ++i) {
-        uint8_t* p = &s[i * 188];
-        int pid = 0x100;
+        uint16_t pid = 0x100;
         if (i % 10 == 9) pid = 0x1FFF;
         else if (i % 20 == 3) pid = 0x101;
         else if (i % 5000 == 7) pid = 0x14;
-        p[0] = 0x47;
-        p[1] = static_cast<uint8_t>(pid >> 8);
-        p[2] = static_cast<uint8_t>(pid);
-        p[3] = static_cast<uint8_t>(0x10 | (cc[pid]++ & 15));
-        std::size_t at = 4;
-        if (pid == 0x100 && i % 40 == 0) {
-            p[3] |= 0x20;
-            p[4] = 7;
-            p[5] = 0x10;
-            ts::EncodePcr(i * 188 * 8, &p[6]);
-            at = 12;
-        }
-        const bool pes = (pid == 0x100 && i % 100 == 0) || pid == 0x101;
-        if (pes) {
+        const bool pcr = pid == 0x100 && i % 40 == 0;
+        test::Packet p = pcr ? test::PcrPacket(pid, cc[pid]++, i * 188 * 8, true, 0xA5)
+                             : test::MakePacket(pid, false, cc[pid]++, 0, 0xA5);
+        const std::size_t at = pcr ? 12 : 4;
+        if ((pid == 0x100 && i % 100 == 0) || pid == 0x101) {
             p[1] |= 0x40;
-            const uint8_t head[] = {0, 0, 1, static_cast<uint8_t>(pid == 0x100 ? 0xE0 : 0xC0), 0, 0, 0x80, 0xC0, 10};
-            std::memcpy(p + at, head, sizeof head);
-            PutTs(p + at + 9, 3, 900000 + i * 10);
-            PutTs(p + at + 14, 1, 890000 + i * 10);
+            const test::Bytes head = test::PesHeader(pid == 0x100 ? 0xE0 : 0xC0, 900000 + i * 10, 890000 + i * 10);
+            std::copy(head.begin(), head.end(), p.begin() + at);
         }
         if (pid == 0x14) {
             p[1] |= 0x40;
             const uint8_t tdt[] = {0, 0x70, 0x70, 0x05, 0xE3, 0x5A, 0x12, 0x00, 0x00};
-            std::memcpy(p + 4, tdt, sizeof tdt);
+            std::copy(std::begin(tdt), std::end(tdt), p.begin() + 4);
         }
+        s.insert(s.end(), p.begin(), p.end());
     }
     return s;
 }

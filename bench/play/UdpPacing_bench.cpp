@@ -26,6 +26,8 @@
 #include <vector>
 
 #include "hwsim/PciBus.h"
+#include "tests/support/StreamBuilder.h"
+#include "tests/support/TempFiles.h"
 #include "orbitrax/engine/CPlayEngine.h"
 #include "orbitrax/engine/CardLibrary.h"
 #include "orbitrax/engine/SimDriver.h"
@@ -121,15 +123,9 @@ int Receive(int fd, double seconds, double programmedBps, std::size_t header) {
 
 std::string MakeFile() {
     const std::string path = "/tmp/play_udp_pacing_" + std::to_string(getpid()) + ".ts";
-    std::vector<uint8_t> data(188 * 20000);
-    for (std::size_t i = 0; i < 20000; ++i) {
-        uint8_t* p = &data[i * 188];
-        p[0] = 0x47;
-        p[1] = 0x01;
-        p[2] = 0x00;
-        p[3] = static_cast<uint8_t>(0x10 | (i & 15));
-    }
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(data.data()), data.size());
+    test::Stream data;
+    for (std::size_t i = 0; i < 20000; ++i) data.Add(test::MakePacket(0x100, false, uint8_t(i), 0, 0x00));
+    test::WriteFile(path, data.Units());
     return path;
 }
 

@@ -15,24 +15,18 @@
 #include "plexor/core/CMuxWriter.h"
 #include "plexor/core/PlexorResult.h"
 #include "bench/plexor/BenchSupport.h"
+#include "tests/support/StreamBuilder.h"
 
 using namespace plexor;
 using namespace plexor::bench;
 
 namespace {
 
-void Put(std::vector<uint8_t>& v, uint16_t pid, uint32_t i, bool pcr) {
-    uint8_t p[188];
-    for (auto& b : p) b = 0xA5;
-    p[0] = 0x47;
-    p[1] = uint8_t(pid >> 8);
-    p[2] = uint8_t(pid);
-    p[3] = uint8_t((pcr ? 0x30 : 0x10) | (i & 15));
-    if (pcr) {
-        p[4] = 7;
-        p[5] = 0x10;
-    }
-    v.insert(v.end(), p, p + 188);
+// A packet on `pid`; with `pcr`, an adaptation field whose PCR the writer rewrites.
+void Put(std::vector<uint8_t>& v, uint16_t pid, uint32_t i, bool pcr, uint64_t pcrValue) {
+    const test::Packet p = pcr ? test::PcrPacket(pid, uint8_t(i), pcrValue, true, 0xA5)
+                               : test::MakePacket(pid, false, uint8_t(i), 0, 0xA5);
+    v.insert(v.end(), p.begin(), p.end());
 }
 
 double Seconds(std::chrono::steady_clock::time_point a) {
@@ -56,7 +50,7 @@ int main(int argc, char** argv) {
         const uint16_t pid = static_cast<uint16_t>(0x100 + t);
         std::vector<uint8_t> bytes;
         bytes.reserve(size_t(packets) * 188);
-        for (uint32_t i = 0; i < packets; ++i) Put(bytes, pid, i, i % 10 == 0);
+        for (uint32_t i = 0; i < packets; ++i) Put(bytes, pid, i, i % 10 == 0, 0);
         const std::string path = tag + "-in" + std::to_string(t) + ".trp";
         if (!WriteBytes(path, bytes)) return 1;
         inputs.push_back(path);

@@ -6,52 +6,24 @@
 
 #include <vector>
 
+#include "tests/support/StreamBuilder.h"
+#include "ts/Pcr.h"
+#include "ts/Pes.h"
+
 namespace {
 
-using Bytes = std::vector<uint8_t>;
+using test::Bytes;
 
-uint64_t ReadPcr(const uint8_t* f) {
-    const uint64_t base = (uint64_t{f[0]} << 25) | (uint64_t{f[1]} << 17) | (uint64_t{f[2]} << 9) |
-                          (uint64_t{f[3]} << 1) | (f[4] >> 7);
-    return base * 300 + ((uint64_t{f[4] & 1u} << 8) | f[5]);
-}
-
-void WritePcr(uint8_t* f, uint64_t v) {
-    const uint64_t base = v / 300, ext = v % 300;
-    f[0] = uint8_t(base >> 25), f[1] = uint8_t(base >> 17), f[2] = uint8_t(base >> 9), f[3] = uint8_t(base >> 1);
-    f[4] = uint8_t(((base & 1) << 7) | 0x7E | (ext >> 8));
-    f[5] = uint8_t(ext);
-}
-
-uint64_t ReadTs(const uint8_t* f) {
-    return (uint64_t((f[0] >> 1) & 7) << 30) | (uint64_t{f[1]} << 22) | (uint64_t(f[2] >> 1) << 15) |
-           (uint64_t{f[3]} << 7) | (f[4] >> 1);
-}
-
-void PutTs(uint8_t* f, int prefix, uint64_t ts) {
-    f[0] = uint8_t((prefix << 4) | ((ts >> 29) & 0x0E) | 1);
-    f[1] = uint8_t(ts >> 22);
-    f[2] = uint8_t(((ts >> 14) & 0xFE) | 1);
-    f[3] = uint8_t(ts >> 7);
-    f[4] = uint8_t(((ts << 1) & 0xFE) | 1);
-}
+uint64_t ReadPcr(const uint8_t* f) { return ts::DecodePcr(f); }
+uint64_t ReadTs(const uint8_t* f) { return ts::DecodeTimestamp(f); }
 
 // Packet 0: PCR 1000; packet 1: PES with PTS 5000 and DTS 4000; packet 2: plain payload; 204-byte packets.
 Bytes Stream() {
-    Bytes s(3 * 204, 0x55);
-    for (int i = 0; i < 3; ++i) {
-        uint8_t* p = &s[i * 204];
-        p[0] = 0x47, p[1] = 0x01, p[2] = 0x00, p[3] = uint8_t(0x10 | i);
-    }
-    s[3] |= 0x20, s[4] = 7, s[5] = 0x10;
-    WritePcr(&s[6], 1000);
-    uint8_t* pes = &s[204];
-    pes[1] |= 0x40;
-    const uint8_t head[] = {0, 0, 1, 0xE0, 0, 0, 0x80, 0xC0, 10};
-    std::copy(std::begin(head), std::end(head), pes + 4);
-    PutTs(pes + 13, 3, 5000);
-    PutTs(pes + 18, 1, 4000);
-    return s;
+    test::Stream s;
+    s.Add(test::PcrPacket(0x100, 0, 1000, true, 0x55));
+    s.Add(test::PesPacket(0x100, 1, 0xE0, 5000, 4000, 0x55));
+    s.Add(test::MakePacket(0x100, false, 2, 0, 0x55));
+    return s.Units(204, 0x55);
 }
 
 Bytes Pass(hwsim::PlayStamper& st, const Bytes& in, std::size_t chunk) {

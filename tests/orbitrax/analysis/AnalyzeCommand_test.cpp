@@ -10,7 +10,8 @@
 #include <regex>
 #include <sstream>
 
-#include "TsFixture.h"
+#include "tests/support/StreamBuilder.h"
+#include "tests/support/TempFiles.h"
 #include "orbitrax/analysis/CStreamAnalysis.h"
 
 namespace orbitrax::analysis {

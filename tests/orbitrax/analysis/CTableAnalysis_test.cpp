@@ -4,7 +4,8 @@
 
 #include <memory>
 
-#include "TsFixture.h"
+#include "tests/support/StreamBuilder.h"
+#include "tests/support/TempFiles.h"
 #include "orbitrax/analysis/CStreamAnalysis.h"
 
 namespace orbitrax::analysis {

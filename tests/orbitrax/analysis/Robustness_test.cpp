@@ -4,7 +4,8 @@
 
 #include <random>
 
-#include "TsFixture.h"
+#include "tests/support/StreamBuilder.h"
+#include "tests/support/TempFiles.h"
 #include "orbitrax/analysis/CStreamAnalysis.h"
 #include "orbitrax/analysis/PcrPidTable.h"
 #include "orbitrax/analysis/StreamDescription.h"

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "TsFixture.h"
+#include "tests/support/StreamBuilder.h"
 
 namespace orbitrax::analysis {
 namespace {

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "TsFixture.h"
+#include "tests/support/IsdbStreams.h"
+#include "tests/support/StreamBuilder.h"
+#include "tests/support/TempFiles.h"
 
 namespace orbitrax::analysis {
 namespace {

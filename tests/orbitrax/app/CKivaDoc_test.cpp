@@ -10,67 +10,18 @@
 #include <vector>
 
 #include "InstrumentFixture.h"
+#include "tests/support/StreamBuilder.h"
+#include "tests/support/TempFiles.h"
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
+using test::Bytes;
 
-// A folder of its own under /tmp, removed with what is in it.
-struct TempDir {
-    std::string path;
-    TempDir() {
-        char tmpl[] = "/tmp/kivadoc-XXXXXX";
-        path = mkdtemp(tmpl);
-    }
-    ~TempDir() { std::system(("rm -rf '" + path + "'").c_str()); }
-    std::string Write(const std::string& name, const Bytes& data) const {
-        const std::string p = path + "/" + name;
-        std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(data.data()), std::streamsize(data.size()));
-        return p;
-    }
-};
-
-using Packet = std::array<uint8_t, 188>;
-
-Packet Header(uint16_t pid, bool start, uint8_t cc, int afc = 1) {
-    Packet p;
-    p.fill(0xFF);
-    p[0] = 0x47, p[1] = uint8_t((start ? 0x40 : 0) | pid >> 8), p[2] = uint8_t(pid), p[3] = uint8_t(afc << 4 | cc);
-    return p;
-}
-
-// One programme (PMT 0x100, video 0x101 with the PCR) at `mbps`; the analysis reads no CRC, so none is written.
-Bytes TsAtRate(size_t bytes, double mbps, size_t unit = 188) {
-    const uint8_t pat[] = {0x00, 0x00, 0xB0, 13, 0, 1, 0xC1, 0, 0, 0, 1, 0xE1, 0x00, 0, 0, 0, 0};
-    const uint8_t pmt[] = {0x00, 0x02, 0xB0, 18, 0, 1, 0xC1, 0, 0, 0xE1, 0x01, 0xF0, 0, 0x02, 0xE1, 0x01, 0xF0, 0, 0, 0, 0, 0};
-    Bytes out;
-    uint8_t cc = 0;
-    for (size_t i = 0; out.size() + unit <= bytes; ++i) {
-        Packet p;
-        if (i % 50 == 0) {
-            p = Header(0, true, uint8_t(i / 50 & 15));
-            std::copy(std::begin(pat), std::end(pat), p.begin() + 4);
-        } else if (i % 50 == 1) {
-            p = Header(0x100, true, uint8_t(i / 50 & 15));
-            std::copy(std::begin(pmt), std::end(pmt), p.begin() + 4);
-        } else {
-            p = Header(0x101, false, cc++ & 15, 3);
-            p[4] = 7, p[5] = 0x10;
-            const uint64_t pcr = uint64_t(double(i) * double(unit) * 8 / (mbps * 1e6) * 27e6 + 0.5);
-            const uint64_t base = pcr / 300, ext = pcr % 300;
-            p[6] = uint8_t(base >> 25), p[7] = uint8_t(base >> 17), p[8] = uint8_t(base >> 9), p[9] = uint8_t(base >> 1);
-            p[10] = uint8_t((base & 1) << 7 | 0x7E | ext >> 8), p[11] = uint8_t(ext);
-        }
-        out.insert(out.end(), p.begin(), p.end());
-        out.insert(out.end(), unit - 188, 0);
-    }
-    out.resize(bytes, 0);
-    return out;
-}
+Bytes TsAtRate(size_t bytes, double mbps, size_t unit = 188) { return test::ProgrammeAtRate(bytes, mbps, unit); }
 
 struct DocFixture : InstrumentFixture {
-    TempDir dir;
-    CKivaDoc doc{inst, dir.path};
+    test::TempDir dir;
+    CKivaDoc doc{inst, dir.Path()};
 };
 
 TEST(CKivaDoc, OpensDescribesAndAppliesATsFile) {
@@ -80,7 +31,7 @@ TEST(CKivaDoc, OpensDescribesAndAppliesATsFile) {
     ASSERT_EQ(f.doc.OpenDataFile(path), kDocOk);
     EXPECT_EQ(f.doc.WindowTitle(), "clip.trp - Orbitrax");
     EXPECT_EQ(f.inst.CurrentFile(), path);
-    EXPECT_EQ(f.inst.Settings().m_dataFolder, f.dir.path);
+    EXPECT_EQ(f.inst.Settings().m_dataFolder, f.dir.Path());
     EXPECT_EQ(f.inst.PlayStreamType(), kStreamDvb);
     EXPECT_EQ(f.inst.Settings().m_packetSize, 188);
     EXPECT_EQ(f.inst.Settings().m_sync, kSyncTsPacket);
@@ -116,7 +67,7 @@ TEST(CKivaDoc, SmallFileIsDescribedButTooSmallToPlay) {
 TEST(CKivaDoc, MissingOrEmptyPathAndUnmeasuredRate) {
     DocFixture f;
     EXPECT_EQ(f.doc.OpenDataFile(""), kDocNoFile);
-    EXPECT_EQ(f.doc.OpenDataFile(f.dir.path + "/none.ts"), kDocNoFile);
+    EXPECT_EQ(f.doc.OpenDataFile(f.dir.Path() + "/none.ts"), kDocNoFile);
     EXPECT_TRUE(f.doc.Description().rootText.empty());
 
     // Raw data: Non TS, whole file in bytes, no restamping.
@@ -151,7 +102,7 @@ TEST(CKivaDoc, SetExtensionDecidesPresetOrDataFile) {
     const std::string data = f.dir.Write("a.trp", TsAtRate(188 * 1000, 3.0));
     ASSERT_EQ(f.doc.OpenDataFile(data), kDocOk);
     EXPECT_EQ(f.doc.SaveDocument(data), kDocNoFile);  // never a preset into the data file
-    const std::string preset = f.dir.path + "/state.set";
+    const std::string preset = f.dir.Path() + "/state.set";
     ASSERT_EQ(f.doc.SaveDocument(preset), kDocOk);
     f.inst.SetLoop(false);
     // The same bytes under ".SET" are a data file (one of 188-byte packets here), not a preset.
@@ -163,13 +114,13 @@ TEST(CKivaDoc, SetExtensionDecidesPresetOrDataFile) {
     EXPECT_EQ(f.doc.OpenDocument(preset), kDocOk);
     EXPECT_EQ(f.inst.Settings().m_loop, 1);
     EXPECT_EQ(f.doc.DataPath(), data);
-    EXPECT_EQ(f.inst.Settings().m_presetFolder, f.dir.path);
+    EXPECT_EQ(f.inst.Settings().m_presetFolder, f.dir.Path());
 }
 
 TEST(CKivaDoc, CloseSavesTheLastState) {
     DocFixture f;
     ASSERT_EQ(f.doc.CloseDocument(), 0);
-    EXPECT_EQ(access((f.dir.path + "/ZarCurrent.set").c_str(), F_OK), 0);
+    EXPECT_EQ(access((f.dir.Path() + "/ZarCurrent.set").c_str(), F_OK), 0);
 }
 
 TEST(CKivaDoc, NextRecordFileName) {

@@ -13,60 +13,38 @@
 #include <vector>
 
 #include "SimCardFixture.h"
+#include "tests/support/StreamBuilder.h"
+#include "tests/support/TempFiles.h"
 #include "ts/Crc32.h"
+#include "ts/PacketView.h"
 #include "orbitrax/engine/Pcr.h"
 #include "orbitrax/engine/TimeTables.h"
 
 using namespace orbitrax;
 using cardtest::SimCard;
 using cardtest::WaitUntil;
-using Bytes = std::vector<uint8_t>;
+using test::Bytes;
 
 namespace {
 
+Bytes AsBytes(const test::Packet& p) { return Bytes(p.begin(), p.end()); }
+
 // A TS packet of one PID with its continuity counter; options add a PCR, a PES start with PTS/DTS, or a TDT.
 Bytes Packet(int pid, int cc, int filler = 0) {
-    Bytes p(188, static_cast<uint8_t>(filler));
-    p[0] = 0x47;
-    p[1] = static_cast<uint8_t>(pid >> 8);
-    p[2] = static_cast<uint8_t>(pid);
-    p[3] = static_cast<uint8_t>(0x10 | (cc & 15));
-    return p;
+    return AsBytes(test::MakePacket(uint16_t(pid), false, uint8_t(cc), 0, uint8_t(filler)));
 }
 
 Bytes PcrPacket(int pid, int cc, uint64_t pcr) {
-    Bytes p = Packet(pid, cc);
-    p[3] = static_cast<uint8_t>(0x30 | (cc & 15));
-    p[4] = 7;
-    p[5] = 0x10;
-    ts::EncodePcr(pcr, &p[6]);
-    return p;
-}
-
-void PutTs(uint8_t* f, int prefix, uint64_t ts) {
-    f[0] = static_cast<uint8_t>((prefix << 4) | ((ts >> 29) & 0x0E) | 1);
-    f[1] = static_cast<uint8_t>(ts >> 22);
-    f[2] = static_cast<uint8_t>(((ts >> 14) & 0xFE) | 1);
-    f[3] = static_cast<uint8_t>(ts >> 7);
-    f[4] = static_cast<uint8_t>(((ts << 1) & 0xFE) | 1);
+    return AsBytes(test::PcrPacket(uint16_t(pid), uint8_t(cc), pcr, true, 0));
 }
 
 Bytes PesPacket(int pid, int cc, uint64_t pts, uint64_t dts) {
-    Bytes p = Packet(pid, cc);
-    p[1] |= 0x40;
-    const uint8_t head[] = {0, 0, 1, 0xE0, 0, 0, 0x80, 0xC0, 10};
-    std::copy(std::begin(head), std::end(head), p.begin() + 4);
-    PutTs(&p[13], 3, pts);
-    PutTs(&p[18], 1, dts);
-    return p;
+    return AsBytes(test::PesPacket(uint16_t(pid), uint8_t(cc), 0xE0, pts, dts, 0));
 }
 
 Bytes TdtPacket(int cc) {
-    Bytes p = Packet(0x14, cc, 0xFF);
-    p[1] |= 0x40;
-    const uint8_t tdt[] = {0, 0x70, 0x70, 0x05, 0xE3, 0x5A, 0x12, 0x00, 0x00};  // 2018-... 12:00:00
-    std::copy(std::begin(tdt), std::end(tdt), p.begin() + 4);
-    return p;
+    uint8_t counter = uint8_t(cc);
+    return AsBytes(test::Packetize(kTdtTotPid, {0x70, 0x70, 0x05, 0xE3, 0x5A, 0x12, 0x00, 0x00}, counter).front());
 }
 
 Bytes Join(const std::vector<Bytes>& packets) {
@@ -77,7 +55,7 @@ Bytes Join(const std::vector<Bytes>& packets) {
 
 std::string WriteFile(const std::string& name, const Bytes& data) {
     const auto path = std::filesystem::temp_directory_path() / ("playengine_" + name + std::to_string(getpid()));
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(data.data()), data.size());
+    test::WriteFile(path.string(), data);
     return path.string();
 }
 
@@ -386,12 +364,13 @@ TEST_F(PlayEngineTest, NullPacketsFollowTheInsertionPattern) {
     Bytes got = Collect(200 * 188);
     engine->Stop();
     CNullInserter expect(s.pattern);
+    auto pidAt = [&](std::size_t at) { return ts::PacketView(std::span<const uint8_t>(&got[at], 188)).Pid(); };
     std::size_t at = 0;
     for (int i = 0; i < 100 && at + 188 <= got.size(); ++i) {
-        ASSERT_EQ(((got[at + 1] & 0x1F) << 8) | got[at + 2], 0x400) << "packet " << i;
+        ASSERT_EQ(pidAt(at), 0x400) << "packet " << i;
         at += 188;
-        for (uint32_t k = expect.NullsAfterPacket(); k > 0; --k, at += 188)
-            ASSERT_EQ(((got[at + 1] & 0x1F) << 8) | got[at + 2], 0x1FFF) << "null after " << i;
+        for (uint32_t k = expect.NullsAfterPacket(); k > 0 && at + 188 <= got.size(); --k, at += 188)
+            ASSERT_EQ(pidAt(at), ts::kNullPid) << "null after " << i;
     }
 }
 

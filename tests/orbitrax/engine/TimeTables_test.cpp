@@ -6,22 +6,19 @@
 #include <random>
 #include <vector>
 
+#include "tests/support/StreamBuilder.h"
 #include "ts/Crc32.h"
+#include "ts/Section.h"
 
 namespace {
 
 using orbitrax::CivilTime;
-using Packet = std::array<uint8_t, 188>;
+using test::Packet;
 
 // A packet of `pid` with payload unit start, pointer field 0 and the given sections, stuffed with 0xFF.
 Packet MakePacket(uint16_t pid, const std::vector<std::vector<uint8_t>>& sections) {
-    Packet p;
-    p.fill(0xFF);
-    p[0] = 0x47;
-    p[1] = static_cast<uint8_t>(0x40 | (pid >> 8));
-    p[2] = static_cast<uint8_t>(pid);
-    p[3] = 0x10;
-    p[4] = 0;
+    Packet p = test::MakePacket(pid, true, 0);
+    p[4] = 0;  // pointer_field
     size_t at = 5;
     for (const auto& s : sections) {
         std::copy(s.begin(), s.end(), p.begin() + at);
@@ -63,8 +60,7 @@ CivilTime TimeAt(const Packet& p, size_t at) {
     return orbitrax::DecodeUtcTime(&p[at + 3]);
 }
 bool CrcHolds(const Packet& p, size_t at) {
-    size_t len = ((p[at + 1] & 0x0F) << 8) | p[at + 2];
-    return ts::Crc32Mpeg(std::span<const uint8_t>(&p[at], 3 + len)) == 0;
+    return ts::Crc32Mpeg(std::span<const uint8_t>(&p[at], ts::SectionTotal(&p[at]))) == 0;
 }
 
 const CivilTime kOld{2001, 1, 1, 0, 0, 0};

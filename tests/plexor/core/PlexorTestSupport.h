@@ -16,6 +16,8 @@
 #include "plexor/core/CMuxWriter.h"
 #include "plexor/core/CTsElement.h"
 #include "plexor/core/IPlexorUi.h"
+#include "tests/support/StreamBuilder.h"
+#include "ts/PacketView.h"
 
 namespace plexor::test {
 
@@ -81,23 +83,10 @@ inline constexpr int kIndexAt = 12;  // every test packet carries its index in b
 // A TS packet of `size` bytes on `pid` with its index; with a PCR it has an adaptation field.
 inline std::vector<uint8_t> MakePacket(uint16_t pid, uint32_t index, int size = 188,
                                        std::optional<uint64_t> pcr = std::nullopt) {
+    const ::test::Packet head = pcr ? ::test::PcrPacket(pid, uint8_t(index), *pcr, true, 0xA5)
+                                    : ::test::MakePacket(pid, false, uint8_t(index), 0, 0xA5);
     std::vector<uint8_t> p(size, 0xA5);
-    p[0] = 0x47;
-    p[1] = static_cast<uint8_t>((pid >> 8) & 0x1F);
-    p[2] = static_cast<uint8_t>(pid);
-    p[3] = static_cast<uint8_t>(0x10 | (index & 0x0F));
-    if (pcr) {
-        p[3] |= 0x20;
-        p[4] = 7;
-        p[5] = 0x10;
-        const uint64_t base = *pcr / 300, ext = *pcr % 300;
-        p[6] = uint8_t(base >> 25);
-        p[7] = uint8_t(base >> 17);
-        p[8] = uint8_t(base >> 9);
-        p[9] = uint8_t(base >> 1);
-        p[10] = uint8_t(((base & 1) << 7) | 0x7E | ((ext >> 8) & 1));
-        p[11] = uint8_t(ext);
-    }
+    std::copy(head.begin(), head.end(), p.begin());
     for (int i = 0; i < 4; ++i) p[kIndexAt + i] = uint8_t(index >> (24 - 8 * i));
     return p;
 }
@@ -106,13 +95,9 @@ inline uint32_t IndexOf(const uint8_t* p) {
     return (uint32_t(p[kIndexAt]) << 24) | (uint32_t(p[kIndexAt + 1]) << 16) | (uint32_t(p[kIndexAt + 2]) << 8) |
            p[kIndexAt + 3];
 }
-inline uint16_t PidOf(const uint8_t* p) { return uint16_t(((p[1] & 0x1F) << 8) | p[2]); }
-inline bool IsNull(const uint8_t* p) { return PidOf(p) == 0x1FFF; }
-inline uint64_t PcrOf(const uint8_t* p) {
-    const uint64_t base = (uint64_t(p[6]) << 25) | (uint64_t(p[7]) << 17) | (uint64_t(p[8]) << 9) |
-                          (uint64_t(p[9]) << 1) | (p[10] >> 7);
-    return base * 300 + ((uint64_t(p[10] & 1) << 8) | p[11]);
-}
+inline uint16_t PidOf(const uint8_t* p) { return ts::PacketView(std::span<const uint8_t>(p, 188)).Pid(); }
+inline bool IsNull(const uint8_t* p) { return PidOf(p) == ts::kNullPid; }
+inline uint64_t PcrOf(const uint8_t* p) { return ts::PacketView(std::span<const uint8_t>(p, 188)).Pcr(); }
 
 inline void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
     std::ofstream f(path, std::ios::binary);
