@@ -50,6 +50,7 @@ public:
 
     // False if the queue has stopped.
     bool Post(uint32_t msg, uintptr_t wParam = 0, intptr_t lParam = 0);
+    bool Post(const Message& m) { return Post(m.msg, m.wParam, m.lParam); }
 
     // Blocks until the owner handled the message. Returns 0 and sets result on delivery, kNotDelivered if
     // the queue stopped (before or while waiting) or the time-out ran out.
@@ -57,6 +58,7 @@ public:
     int SendTimeout(uint32_t msg, uintptr_t wParam, intptr_t lParam, std::chrono::milliseconds timeout,
                     intptr_t& result);
     intptr_t Send(uint32_t msg, uintptr_t wParam = 0, intptr_t lParam = 0);  // kNotDelivered when not
+    intptr_t Send(const Message& m) { return Send(m.msg, m.wParam, m.lParam); }
 
     // The owner's loop. Run() dispatches until Quit() and returns the quit code. Pump() dispatches what
     // is due until the deadline (or until Quit) and returns false once the queue has been quit.

@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "orbitrax/app/InstrumentMessages.h"
+#include "orbitrax/engine/WindowMessages.h"
 #include "orbitrax/app/PresetFile.h"
 #include "orbitrax/app/ResultTexts.h"
 #include "platform/Registry.h"
@@ -99,7 +99,7 @@ CApplication::CApplication(UserInterface& ui, CFrameFace& face, CHardwareAccess&
         [this](const platform::Message& m) -> intptr_t {
             intptr_t result = 0;
             if (m_play.Handle(m, result)) return result;
-            if (m.msg == platform::WM_COMMAND && m.wParam == kCmdPlayMode && !m_instrument.IsRecordMode() &&
+            if (m.msg == platform::WM_COMMAND && m.wParam == orbitrax::kCmdPlayMode && !m_instrument.IsRecordMode() &&
                 m_document && !m_document->DataPath().empty()) {
                 // Already in Play mode (a preset load asks for it): the data file it names is opened again;
                 // one that cannot be opened is passed over in silence. The switch from Record mode is the
@@ -110,13 +110,13 @@ CApplication::CApplication(UserInterface& ui, CFrameFace& face, CHardwareAccess&
             }
             return m_options.frameCommand ? m_options.frameCommand(m) : 0;
         },
-        [this](uintptr_t code, intptr_t value) {
+        [this](orbitrax::EngineEventMessage event) {
             if (m_instrument.IsRecordMode()) {
-                platform::Trace("engine event %lu (%ld) not handled yet", static_cast<unsigned long>(code),
-                                static_cast<long>(value));
+                platform::Trace("engine event %lu (%ld) not handled yet", static_cast<unsigned long>(event.event),
+                                static_cast<long>(event.value));
                 return;
             }
-            m_play.OnEngineEvent(code, value);
+            m_play.OnEngineEvent(event);
         },
     });
     m_frame.Attach();
@@ -223,8 +223,8 @@ int CApplication::StartHardware() {
     search.folder = m_options.runtimeFolder;
     search.sleep = [this](int ms) { Sleep(ms); };
     if (m_panel.Find(search)) {
-        m_panel.PostLamp(Lamp::Play, LampState::Dark);
-        m_panel.PostLamp(Lamp::Record, LampState::Dark);
+        m_panel.PostLamp(orbitrax::Lamp::Play, orbitrax::LampState::Dark);
+        m_panel.PostLamp(orbitrax::Lamp::Record, orbitrax::LampState::Dark);
     } else {
         m_ui.ShowMessage(MessageKind::Error, kFrontPanelNoResponse);
     }
@@ -244,7 +244,7 @@ void CApplication::AutoPlay() {
         m_frame.StartAutoPlay(static_cast<int>(100 - up));
         return;
     }
-    m_window.Post(platform::WM_COMMAND, kCmdPlay, 0);
+    m_window.Post(orbitrax::CommandMessage(orbitrax::kCmdPlay));
 }
 
 PlayFileFacts CApplication::FileFacts() const {
@@ -274,12 +274,12 @@ void CApplication::ShutdownInstrument() {
     if (m_instrument.RunState() == kRunPlaying) {
         m_instrument.StopPlay();
         m_hardware.StopPlay();
-        m_frame.SetLamp(Lamp::Play, LampState::Dark);
+        m_frame.SetLamp(orbitrax::Lamp::Play, orbitrax::LampState::Dark);
     }
     if (m_instrument.IsRecordMode()) {
         if (m_instrument.IsRecording()) {
             m_hardware.StopCapture();
-            m_frame.SetLamp(Lamp::Record, LampState::Dark);
+            m_frame.SetLamp(orbitrax::Lamp::Record, orbitrax::LampState::Dark);
         }
         m_instrument.Engine().StopInputMonitor();
     }

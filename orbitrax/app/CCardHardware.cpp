@@ -13,9 +13,7 @@ class CCardHardware::MonitorHost : public orbitrax::CHardwareMonitorHost {
 public:
     MonitorHost(platform::MessageQueue& window, const CardInstrumentEngine* engine)
         : m_window(window), m_engine(engine) {}
-    void PostEngineError(int code, intptr_t lParam) override {
-        m_window.Post(orbitrax::WM_ENGINE_ERROR, static_cast<uintptr_t>(code), lParam);
-    }
+    void PostEngineError(orbitrax::EngineEventMessage event) override { m_window.Post(event.ToMessage()); }
     bool CaptureRecording() override { return false; }
     void StopCapture() override {}
     void MarkCaptureStopped() override {}

@@ -4,7 +4,7 @@
 
 #include "orbitrax/app/CFrontPanelLink.h"
 #include "orbitrax/app/CInstrument.h"
-#include "orbitrax/app/InstrumentMessages.h"
+#include "orbitrax/engine/WindowMessages.h"
 #include "platform/Trace.h"
 
 CFrameController::CFrameController(CInstrument& instrument, UserInterface& ui, CFrameFace& face,
@@ -28,12 +28,12 @@ intptr_t CFrameController::Handle(const platform::Message& message) {
                 return 0;
             }
             return m_hooks.command ? m_hooks.command(message) : 0;
-        case WM_STATUS_UPDATE:
-            m_ui.RefreshStatusPane(static_cast<int>(message.wParam));
+        case orbitrax::WM_STATUS_UPDATE:
+            m_ui.RefreshStatusPane(orbitrax::StatusUpdateMessage::From(message).pane);
             return 0;
-        case WM_ENGINE_ERROR:
+        case orbitrax::WM_ENGINE_ERROR:
             if (m_hooks.engineEvent) {
-                m_hooks.engineEvent(message.wParam, message.lParam);
+                m_hooks.engineEvent(orbitrax::EngineEventMessage::From(message));
             } else {
                 platform::Trace("engine event %lu (%ld) not handled yet", static_cast<unsigned long>(message.wParam),
                                 static_cast<long>(message.lParam));
@@ -46,13 +46,13 @@ intptr_t CFrameController::Handle(const platform::Message& message) {
 
 intptr_t CFrameController::OnCommand(const platform::Message& message) {
     switch (message.wParam) {
-        case kCmdExit:
+        case orbitrax::kCmdExit:
             OnExit();
             return 0;
-        case kCmdShutdown:
+        case orbitrax::kCmdShutdown:
             OnShutdown();
             return 0;
-        case kCmdMinimize:
+        case orbitrax::kCmdMinimize:
             m_face.Minimize();
             return 0;
         default:
@@ -73,13 +73,12 @@ void CFrameController::OnShutdown() {
         m_ui.ShowMessage(MessageKind::Error, kNotInRecording);
         return;
     }
-    // The dialog's buttons "Shutdown", "Reboot" and "Cancel" map to Yes, No and Cancel.
-    const Answer a = m_ui.Ask(MessageKind::Warning, kShutdownQuestion, Buttons::YesNoCancel, Answer::Cancel);
-    if (a != Answer::Yes && a != Answer::No) return;
-    if (m_hooks.shutdownSystem) m_hooks.shutdownSystem(a == Answer::No);
+    const ShutdownChoice choice = m_ui.AskShutdown();
+    if (choice == ShutdownChoice::Cancel) return;
+    if (m_hooks.shutdownSystem) m_hooks.shutdownSystem(choice == ShutdownChoice::Reboot);
 }
 
-void CFrameController::SetLamp(Lamp lamp, LampState state) {
+void CFrameController::SetLamp(orbitrax::Lamp lamp, orbitrax::LampState state) {
     m_ui.SetLamp(lamp, state);
     if (m_panel) m_panel->PostLamp(lamp, state);
 }
@@ -111,7 +110,7 @@ void CFrameController::OnAutoPlayTick() {
     }
     m_window.KillTimer(kAutoPlayTimer);
     m_autoPlayLeft = -1;
-    m_window.Post(platform::WM_COMMAND, kCmdPlay, 0);
+    m_window.Post(orbitrax::CommandMessage(orbitrax::kCmdPlay));
 }
 
 void CFrameController::Close() {

@@ -13,15 +13,8 @@
 class CInstrument;
 class CFrontPanelLink;
 
-constexpr uint32_t WM_ENGINE_ERROR = platform::WM_USER + 2;
-
-// Menu commands of the frame's own life cycle.
-constexpr uintptr_t kCmdMinimize = 32811;
-constexpr uintptr_t kCmdShutdown = 32851;
-constexpr uintptr_t kCmdExit = 32861;
 
 constexpr char kNotInRecording[] = "This item is not available in recording.";
-constexpr char kShutdownQuestion[] = "Are you sure you want to shutdown this system ?";
 
 class CFrameController {
 public:
@@ -29,7 +22,7 @@ public:
         std::function<void()> closing;                  // the window closes: save the document
         std::function<void(bool reboot)> shutdownSystem;  // "Shutdown" or "Reboot" was chosen
         std::function<intptr_t(const platform::Message&)> command;  // menu commands of later parts
-        std::function<void(uintptr_t code, intptr_t value)> engineEvent;  // WM_ENGINE_ERROR
+        std::function<void(orbitrax::EngineEventMessage)> engineEvent;  // WM_ENGINE_ERROR
     };
 
     // Timer id of the auto-play count-down.
@@ -44,7 +37,7 @@ public:
     intptr_t Handle(const platform::Message& message);
 
     // Both go to the face and, when there is one, to the front panel.
-    void SetLamp(Lamp lamp, LampState state);
+    void SetLamp(orbitrax::Lamp lamp, orbitrax::LampState state);
 
     // The "Auto Play" count-down: seconds to wait, then one more, then the Play command is posted.
     // False (after "SetTimer is error.") when the timer cannot be made; auto play is dropped then.

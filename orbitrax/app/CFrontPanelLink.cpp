@@ -16,7 +16,8 @@ bool CFrontPanelLink::Find(const Search& search) {
     return false;
 }
 
-int CFrontPanelLink::PostLamp(Lamp lamp, LampState state) {
+int CFrontPanelLink::PostLamp(orbitrax::Lamp lamp, orbitrax::LampState state) {
     if (!m_link.IsConnected()) return -ENOTCONN;
-    return m_link.Post(WM_PANEL_LED, static_cast<uint64_t>(lamp), static_cast<int64_t>(state));
+    const platform::Message m = orbitrax::PanelLampMessage{lamp, state}.ToMessage();
+    return m_link.Post(m.msg, m.wParam, m.lParam);
 }

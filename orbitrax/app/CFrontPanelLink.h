@@ -9,7 +9,6 @@
 #include "platform/LocalLink.h"
 #include "platform/MessageQueue.h"
 
-constexpr uint32_t WM_PANEL_LED = platform::WM_USER + 1;
 constexpr char kFrontPanelTitle[] = "Untitled - Dashlet";
 
 class CFrontPanelLink {
@@ -27,7 +26,7 @@ public:
     void Disconnect() { m_link.Close(); }
 
     // 0, or a negative code when there is no panel or the message could not be posted.
-    int PostLamp(Lamp lamp, LampState state);
+    int PostLamp(orbitrax::Lamp lamp, orbitrax::LampState state);
 
 private:
     platform::LocalLinkSender m_link;

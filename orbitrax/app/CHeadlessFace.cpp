@@ -44,12 +44,17 @@ Answer CHeadlessFace::Ask(MessageKind kind, std::string_view text, Buttons, Answ
 
 void CHeadlessFace::Beep(BeepKind kind) { platform::Trace("beep (%s)", kind == BeepKind::Error ? "error" : "ok"); }
 
-void CHeadlessFace::RefreshStatusPane(int pane) { platform::Trace("status pane %d", pane); }
+ShutdownChoice CHeadlessFace::AskShutdown() {
+    Log(std::string("Warning: ") + kShutdownQuestion + " -> Cancel");
+    return ShutdownChoice::Cancel;
+}
 
-void CHeadlessFace::SetLamp(Lamp lamp, LampState state) {
+void CHeadlessFace::RefreshStatusPane(orbitrax::StatusPane pane) { platform::Trace("status pane %d", int(pane)); }
+
+void CHeadlessFace::SetLamp(orbitrax::Lamp lamp, orbitrax::LampState state) {
     static const char* kStates[] = {"dark", "lit", "blinking"};
     const int s = static_cast<int>(state);
-    Log(std::string(lamp == Lamp::Play ? "play" : "record") + " lamp " + (s >= 0 && s < 3 ? kStates[s] : "?"));
+    Log(std::string(lamp == orbitrax::Lamp::Play ? "play" : "record") + " lamp " + (s >= 0 && s < 3 ? kStates[s] : "?"));
 }
 
 void CHeadlessFace::ShowBars(bool toolbar, bool statusBar) {

@@ -15,8 +15,9 @@ public:
     void ShowMessage(MessageKind kind, std::string_view text) override;
     Answer Ask(MessageKind kind, std::string_view text, Buttons buttons, Answer defaultAnswer) override;
     void Beep(BeepKind kind) override;
-    void RefreshStatusPane(int pane) override;
-    void SetLamp(Lamp lamp, LampState state) override;
+    ShutdownChoice AskShutdown() override;
+    void RefreshStatusPane(orbitrax::StatusPane pane) override;
+    void SetLamp(orbitrax::Lamp lamp, orbitrax::LampState state) override;
     void SetWaitCursor(bool) override {}
 
     void Minimize() override {}

@@ -5,7 +5,7 @@
 #include <numeric>
 #include <thread>
 
-#include "orbitrax/app/InstrumentMessages.h"
+#include "orbitrax/engine/WindowMessages.h"
 #include "orbitrax/app/InstrumentPaths.h"
 #include "platform/DiskSpace.h"
 #include "platform/DriveMap.h"
@@ -75,8 +75,8 @@ void CInstrument::ResetToDefaults() {
 int CInstrument::PresetReset(const std::function<void()>& resetDocumentAndViews) {
     m_ui->SetWaitCursor(true);
     if (IsRecordMode() || m_systemMode != kModePlay) {
-        if (m_recording) SendToMainWindow(platform::WM_COMMAND, kCmdStop, 0);
-        SendToMainWindow(platform::WM_COMMAND, kCmdPlayMode, 0);
+        if (m_recording) SendToMainWindow(orbitrax::CommandMessage(orbitrax::kCmdStop));
+        SendToMainWindow(orbitrax::CommandMessage(orbitrax::kCmdPlayMode));
         if (IsRecordMode() || m_systemMode != kModePlay || m_recording) {
             m_ui->SetWaitCursor(false);
             return kWrongMode;
@@ -86,7 +86,7 @@ int CInstrument::PresetReset(const std::function<void()>& resetDocumentAndViews)
     SetRamSource(false);
     ResetToDefaults();
     m_engine->ApplyClockSource(kClockInternal);
-    for (int pane : {kPaneStreamType, kPanePacketSize, kPaneClockSource, kPaneRate}) RefreshPane(pane);
+    for (orbitrax::StatusPane pane : {orbitrax::kPaneStreamType, orbitrax::kPanePacketSize, orbitrax::kPaneClockSource, orbitrax::kPaneRate}) RefreshPane(pane);
     if (resetDocumentAndViews) resetDocumentAndViews();
     m_ui->SetWaitCursor(false);
     return kInstrumentOk;
@@ -115,25 +115,25 @@ void CInstrument::SetOptionBoard(int board) {
 
 // ---- Engine and window helpers ----
 
-void CInstrument::PostToMainWindow(uint32_t msg, uintptr_t wParam, intptr_t lParam) {
-    if (m_mainWindow != nullptr) m_mainWindow->Post(msg, wParam, lParam);
+void CInstrument::PostToMainWindow(const platform::Message& message) {
+    if (m_mainWindow != nullptr) m_mainWindow->Post(message);
 }
 
-intptr_t CInstrument::SendToMainWindow(uint32_t msg, uintptr_t wParam, intptr_t lParam) {
+intptr_t CInstrument::SendToMainWindow(const platform::Message& message) {
     if (m_mainWindow == nullptr) return 0;
-    return m_mainWindow->Send(msg, wParam, lParam);
+    return m_mainWindow->Send(message);
 }
 
-void CInstrument::RefreshPane(int pane) {
+void CInstrument::RefreshPane(orbitrax::StatusPane pane) {
     if (m_mainWindow != nullptr)
-        m_mainWindow->Send(WM_STATUS_UPDATE, static_cast<uintptr_t>(pane), 0);
+        m_mainWindow->Send(orbitrax::StatusUpdateMessage{pane}.ToMessage());
     else
         m_ui->RefreshStatusPane(pane);
 }
 
 void CInstrument::StopPlayForChange() {
     if (IsRecordMode() || !m_runThread) return;
-    SendToMainWindow(platform::WM_COMMAND, kCmdStop, 0);
+    SendToMainWindow(orbitrax::CommandMessage(orbitrax::kCmdStop));
     for (int i = 0; i < kStopPolls && m_runThread; ++i) m_sleep(kStopPollMs);
 }
 
@@ -153,7 +153,7 @@ int CInstrument::SetPacketSize(int size) {
     if (Is310mPortMode() && size != 188) return kNotAllowedIn310mPort;
     m_s.m_packetSize = size;
     PlaySideChanged();
-    RefreshPane(kPanePacketSize);
+    RefreshPane(orbitrax::kPanePacketSize);
     return kInstrumentOk;
 }
 
@@ -172,7 +172,7 @@ int CInstrument::SetRate(uint32_t num, uint32_t den) {
     m_s.m_rateNum = num / g2;
     m_s.m_rateDen = den / g2;
     PlaySideChanged();
-    RefreshPane(kPaneRate);
+    RefreshPane(orbitrax::kPaneRate);
     return kInstrumentOk;
 }
 
@@ -210,7 +210,7 @@ int CInstrument::SetClockSource(int source) {
         return rc;
     }
     PlaySideChanged();
-    RefreshPane(kPaneClockSource);
+    RefreshPane(orbitrax::kPaneClockSource);
     return kInstrumentOk;
 }
 
@@ -400,7 +400,7 @@ int CInstrument::SetRamSource(bool ram) {
     }
     m_s.m_ramSource = 1;
     m_ramReload = true;
-    RefreshPane(kPaneRamBuffer);
+    RefreshPane(orbitrax::kPaneRamBuffer);
     return kInstrumentOk;
 }
 
@@ -416,7 +416,7 @@ void CInstrument::SetSystemMode(int mode) {
 
 void CInstrument::SetPlayStreamType(int type) {
     m_playStreamType = static_cast<int16_t>(type);
-    RefreshPane(kPaneStreamType);
+    RefreshPane(orbitrax::kPaneStreamType);
 }
 
 void CInstrument::SetRecordStreamType(int type) {

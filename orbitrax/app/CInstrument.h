@@ -273,10 +273,10 @@ public:
     // Before a capture or input start on the Univ I/F: LVDS needs differential receive, a serial
     // format needs termination.
     void PrepareOptionInputStart();
-    void RefreshPane(int pane);
+    void RefreshPane(orbitrax::StatusPane pane);
     // Sends a menu command or a message to the main window (0 when there is none).
-    intptr_t SendToMainWindow(uint32_t msg, uintptr_t wParam = 0, intptr_t lParam = 0);
-    void PostToMainWindow(uint32_t msg, uintptr_t wParam = 0, intptr_t lParam = 0);
+    intptr_t SendToMainWindow(const platform::Message& message);
+    void PostToMainWindow(const platform::Message& message);
 
 private:
     struct RecordSideValues;

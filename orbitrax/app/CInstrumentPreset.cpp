@@ -1,6 +1,6 @@
 // CInstrument: the preset record, written and read back with the load's side effects.
 #include "orbitrax/app/CInstrument.h"
-#include "orbitrax/app/InstrumentMessages.h"
+#include "orbitrax/engine/WindowMessages.h"
 #include "platform/MessageQueue.h"
 
 PresetRecord CInstrument::CurrentRecord() const {
@@ -35,7 +35,7 @@ void CInstrument::ApplyModeAndSource(PresetRecord& rec) {
     ApplyLoadedRecord(rec);
     if (!m_s.m_recordMode) {
         if (m_systemMode != kModeFileList) m_systemMode = kModePlay;
-        SendToMainWindow(platform::WM_COMMAND, kCmdPlayMode, 0);
+        SendToMainWindow(orbitrax::CommandMessage(orbitrax::kCmdPlayMode));
     }
     if (wantRam) {
         m_s.m_ramSource = (m_engine->HasRamBuffer() || m_engine->AllocateRamBuffer() >= 0) ? 1 : 0;
@@ -85,11 +85,11 @@ void CInstrument::ApplyAfterLoad() {
             m_smpte310m.SetPort310m(m_smpte310m.m_port310m != 0);
             break;
         case kBoardIsdbTModulator:
-            SendToMainWindow(WM_MODULATOR_CHANNEL, static_cast<uintptr_t>(m_modulator.m_channel), 0);
+            SendToMainWindow(orbitrax::ModulatorChannelMessage{orbitrax::ModulatorChannel::Show, m_modulator.m_channel}.ToMessage());
             break;
         default:
             break;
     }
     m_engine->ApplyClockSource(m_s.m_clockSource);
-    if (m_s.m_recordMode) SendToMainWindow(platform::WM_COMMAND, kCmdRecordMode, 0);
+    if (m_s.m_recordMode) SendToMainWindow(orbitrax::CommandMessage(orbitrax::kCmdRecordMode));
 }

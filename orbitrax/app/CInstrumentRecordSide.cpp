@@ -190,7 +190,7 @@ int CInstrument::Enter310mPort() {
     uint32_t num = m_s.m_rateNum, den = m_s.m_rateDen;
     const int rc = m_engine->ProgramRate(num, den);
     StopPlayForChange();
-    RefreshPane(kPanePacketSize);
-    RefreshPane(kPaneRate);
+    RefreshPane(orbitrax::kPanePacketSize);
+    RefreshPane(orbitrax::kPaneRate);
     return rc < 0 ? rc : kInstrumentOk;
 }

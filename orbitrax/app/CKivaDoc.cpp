@@ -158,7 +158,7 @@ int CKivaDoc::OpenDocument(const std::string& path) {
     m_inst.SetPresetFile(path);
     m_documentPath = path;
     m_pathIsData = false;
-    for (int pane : {kPaneStreamType, kPanePacketSize, kPaneClockSource, kPaneRate}) m_inst.RefreshPane(pane);
+    for (orbitrax::StatusPane pane : {orbitrax::kPaneStreamType, orbitrax::kPanePacketSize, orbitrax::kPaneClockSource, orbitrax::kPaneRate}) m_inst.RefreshPane(pane);
     return kDocOk;
 }
 

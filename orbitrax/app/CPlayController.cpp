@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "orbitrax/app/CFrameController.h"
-#include "orbitrax/app/InstrumentMessages.h"
+#include "orbitrax/engine/WindowMessages.h"
 #include "orbitrax/app/ResultTexts.h"
 #include "orbitrax/engine/PlayResult.h"
 #include "platform/Trace.h"
@@ -15,11 +15,11 @@ CPlayController::CPlayController(CInstrument& instrument, UserInterface& ui, CFr
 
 bool CPlayController::Handle(const platform::Message& message, intptr_t& result) {
     result = 0;
-    if (message.msg == platform::WM_COMMAND && message.wParam == kCmdPlay) {
+    if (message.msg == platform::WM_COMMAND && message.wParam == orbitrax::kCmdPlay) {
         OnPlayKey();
         return true;
     }
-    if (message.msg == platform::WM_COMMAND && message.wParam == kCmdStop && !m_instrument.IsRecordMode()) {
+    if (message.msg == platform::WM_COMMAND && message.wParam == orbitrax::kCmdStop && !m_instrument.IsRecordMode()) {
         OnStopKey();
         return true;
     }
@@ -27,8 +27,10 @@ bool CPlayController::Handle(const platform::Message& message, intptr_t& result)
         OnTick();
         return true;
     }
-    if (message.msg == WM_REMOTE_RUN && (message.wParam == kRemoteStartPlay || message.wParam == kRemoteStopPlay)) {
-        if (message.wParam == kRemoteStartPlay) {
+    const orbitrax::RemoteRun run = orbitrax::RemoteRunMessage::From(message).run;
+    if (message.msg == orbitrax::WM_REMOTE_RUN &&
+        (run == orbitrax::RemoteRun::StartPlay || run == orbitrax::RemoteRun::StopPlay)) {
+        if (run == orbitrax::RemoteRun::StartPlay) {
             result = StartPlayback(true);
         } else {
             StopPlayback();
@@ -43,13 +45,13 @@ void CPlayController::OnPlayKey() {
         if (m_instrument.IsRecording()) {
             m_ui.Beep(BeepKind::Error);
         } else {
-            m_window.Post(platform::WM_COMMAND, kCmdPlayMode, 0);
+            m_window.Post(orbitrax::CommandMessage(orbitrax::kCmdPlayMode));
         }
         return;
     }
     if (m_instrument.RunState() == kRunPlaying) {
         const bool paused = m_instrument.PausePlay();
-        m_frame.SetLamp(Lamp::Play, paused ? LampState::Blinking : LampState::Lit);
+        m_frame.SetLamp(orbitrax::Lamp::Play, paused ? orbitrax::LampState::Blinking : orbitrax::LampState::Lit);
         m_status.paused = paused;
         if (paused) {
             m_status.firstIcon = 1;
@@ -84,7 +86,7 @@ int CPlayController::StartPlayback(bool remote) {
         }
         return rc;
     }
-    m_frame.SetLamp(Lamp::Play, LampState::Lit);
+    m_frame.SetLamp(orbitrax::Lamp::Play, orbitrax::LampState::Lit);
     orbitrax::PlaySettings settings;
     orbitrax::PlayModeSettings mode;
     m_total = m_instrument.BuildPlaySettings(facts, settings, mode) == 0 ? settings.count : 0;
@@ -104,7 +106,7 @@ void CPlayController::OnStopKey() { StopPlayback(); }
 
 void CPlayController::StopPlayback() {
     m_instrument.StopPlay();
-    m_frame.SetLamp(Lamp::Play, LampState::Dark);
+    m_frame.SetLamp(orbitrax::Lamp::Play, orbitrax::LampState::Dark);
     m_window.KillTimer(kRunStatusTimer);
     m_status.visible = false;
     Publish();
@@ -136,30 +138,31 @@ void CPlayController::SetPhaseIcons(int phase) {
     }
 }
 
-void CPlayController::OnEngineEvent(uintptr_t code, intptr_t value) {
+void CPlayController::OnEngineEvent(orbitrax::EngineEventMessage event) {
+    const intptr_t value = event.value;
     if (m_instrument.IsRecordMode()) return;
-    switch (code) {
-        case orbitrax::kEventPlayFifoEmpty:
+    switch (event.event) {
+        case orbitrax::EngineEvent::PlayFifoEmpty:
             // Not repeated while the box is up: the box keeps serving the queue.
             if (m_emptyShown || m_instrument.RunState() != kRunPlaying) return;
             m_emptyShown = true;
             ShowError(kOutputBufferEmpty);
             m_emptyShown = false;
             return;
-        case orbitrax::kEventRunEnded:
+        case orbitrax::EngineEvent::RunEnded:
             // The thread marks itself finished before it sends this: a playback still running is a newer
             // one, started while the old thread's message waited in the queue. It must not be stopped.
             if (m_instrument.Engine().PlaybackRunning()) return;
             if (value < 0) ShowError(EngineResultMessage(static_cast<int>(value), m_remote));
             StopPlayback();
             return;
-        case orbitrax::kEventNewPass:
+        case orbitrax::EngineEvent::NewPass:
             m_status.passes = static_cast<uint64_t>(value);
             m_status.percent = 0;
             m_status.percentText = " 0%";
             Publish();
             return;
-        case orbitrax::kEventPhase:
+        case orbitrax::EngineEvent::Phase:
             m_phase = static_cast<int>(value);
             m_status.ram = m_phase != orbitrax::kPhaseDisk;
             if (m_phase == orbitrax::kPhaseRam) m_status.percent = 0;
@@ -167,7 +170,7 @@ void CPlayController::OnEngineEvent(uintptr_t code, intptr_t value) {
             Publish();
             return;
         default:
-            platform::Trace("engine event %lu (%ld) in Play mode", static_cast<unsigned long>(code),
+            platform::Trace("engine event %lu (%ld) in Play mode", static_cast<unsigned long>(event.event),
                             static_cast<long>(value));
             return;
     }

@@ -15,8 +15,6 @@
 
 class CFrameController;
 
-constexpr uint32_t WM_REMOTE_RUN = platform::WM_USER + 12;
-constexpr uintptr_t kRemoteStartPlay = 3, kRemoteStopPlay = 4;
 
 constexpr char kWaitForWindows[] =
     "Please wait for a finish of \"Windows\" initialization on background.\n (Approx. %lus remaining)";
@@ -47,7 +45,7 @@ public:
     // 0 or the start's code; the origin decides where its errors go.
     int StartPlayback(bool remote);
     void StopPlayback();
-    void OnEngineEvent(uintptr_t code, intptr_t value);
+    void OnEngineEvent(orbitrax::EngineEventMessage event);
     void OnTick();
 
     const RunStatus& Status() const { return m_status; }

@@ -144,11 +144,11 @@ int CardInstrumentEngine::StartPlayback(const orbitrax::PlaySettings& settings,
                                         const orbitrax::PlayModeSettings& mode) {
     if (!m_player) {
         orbitrax::PlayEngineSinks sinks;
-        sinks.post = [this](uintptr_t code, intptr_t value) {
-            m_inst.PostToMainWindow(orbitrax::WM_ENGINE_ERROR, code, value);
+        sinks.post = [this](orbitrax::EngineEventMessage event) {
+            m_inst.PostToMainWindow(event.ToMessage());
         };
-        sinks.send = [this](uintptr_t code, intptr_t value) {
-            m_inst.SendToMainWindow(orbitrax::WM_ENGINE_ERROR, code, value);
+        sinks.send = [this](orbitrax::EngineEventMessage event) {
+            m_inst.SendToMainWindow(event.ToMessage());
         };
         m_player = std::make_unique<orbitrax::CPlayEngine>(m_card, sinks);
     }

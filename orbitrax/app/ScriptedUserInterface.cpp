@@ -20,11 +20,22 @@ void ScriptedUserInterface::Beep(BeepKind kind) {
         {EventKind::Beep, MessageKind::Information, {}, Buttons::Ok, Answer::Ok, static_cast<int>(kind)});
 }
 
-void ScriptedUserInterface::RefreshStatusPane(int pane) {
+ShutdownChoice ScriptedUserInterface::AskShutdown() {
+    ShutdownChoice c = ShutdownChoice::Cancel;
+    if (!m_shutdownChoices.empty()) {
+        c = m_shutdownChoices.front();
+        m_shutdownChoices.pop_front();
+    }
+    m_events.push_back({EventKind::Question, MessageKind::Warning, kShutdownQuestion, Buttons::YesNoCancel,
+                        Answer::Cancel, static_cast<int>(c)});
+    return c;
+}
+
+void ScriptedUserInterface::RefreshStatusPane(orbitrax::StatusPane pane) {
     m_events.push_back({EventKind::StatusPane, MessageKind::Information, {}, Buttons::Ok, Answer::Ok, pane});
 }
 
-void ScriptedUserInterface::SetLamp(Lamp lamp, LampState state) {
+void ScriptedUserInterface::SetLamp(orbitrax::Lamp lamp, orbitrax::LampState state) {
     m_events.push_back({EventKind::Lamp,
                         MessageKind::Information,
                         {},

@@ -17,17 +17,20 @@ public:
         std::string text;                             // Message, Question
         Buttons buttons = Buttons::Ok;                // Question
         Answer answer = Answer::Ok;                   // Question: the answer given
-        int value = 0;  // Beep: BeepKind, StatusPane: pane, Lamp: lamp*16+state, WaitCursor: on
+        int value = 0;  // Beep: BeepKind, StatusPane: pane, Lamp: lamp*16+state, WaitCursor: on,
+                        // the shutdown question: ShutdownChoice
     };
 
     void ShowMessage(MessageKind kind, std::string_view text) override;
     Answer Ask(MessageKind kind, std::string_view text, Buttons buttons, Answer defaultAnswer) override;
     void Beep(BeepKind kind) override;
-    void RefreshStatusPane(int pane) override;
-    void SetLamp(Lamp lamp, LampState state) override;
+    ShutdownChoice AskShutdown() override;
+    void RefreshStatusPane(orbitrax::StatusPane pane) override;
+    void SetLamp(orbitrax::Lamp lamp, orbitrax::LampState state) override;
     void SetWaitCursor(bool on) override;
 
     void QueueAnswer(Answer a) { m_answers.push_back(a); }
+    void QueueShutdownChoice(ShutdownChoice c) { m_shutdownChoices.push_back(c); }
     const std::vector<Event>& Events() const { return m_events; }
     void Clear() { m_events.clear(); }
 
@@ -39,5 +42,6 @@ public:
 
 private:
     std::deque<Answer> m_answers;
+    std::deque<ShutdownChoice> m_shutdownChoices;
     std::vector<Event> m_events;
 };

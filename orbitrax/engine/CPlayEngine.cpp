@@ -166,7 +166,7 @@ private:
         m_firstPass = false;
         m_e.m_packets = 0;
         const uint64_t passes = ++m_e.m_passes;
-        if (m_e.m_sinks.post) m_e.m_sinks.post(kEventNewPass, static_cast<intptr_t>(passes));
+        if (m_e.m_sinks.post) m_e.m_sinks.post({EngineEvent::NewPass, static_cast<intptr_t>(passes)});
     }
 
     // ---- TS player ----
@@ -343,7 +343,7 @@ private:
     }
 
     void Phase(int phase) {
-        if (m_e.m_sinks.post) m_e.m_sinks.post(kEventPhase, phase);
+        if (m_e.m_sinks.post) m_e.m_sinks.post({EngineEvent::Phase, phase});
     }
 
     CPlayEngine& m_e;
@@ -437,7 +437,7 @@ void CPlayEngine::Run() {
     m_runState = kPlayStopped;
     m_finished = true;
     // Sent last: the window's reaction stops the playback, which must find the thread done.
-    if (rc != 0 && m_sinks.send) m_sinks.send(kEventRunEnded, rc);
+    if (rc != 0 && m_sinks.send) m_sinks.send({EngineEvent::RunEnded, rc});
 }
 
 int CPlayEngine::Stop() {

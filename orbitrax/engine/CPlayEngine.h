@@ -15,6 +15,7 @@
 
 #include "orbitrax/engine/PlayResult.h"
 #include "orbitrax/engine/PlaySettings.h"
+#include "orbitrax/engine/WindowMessages.h"
 
 namespace platform {
 class Event;
@@ -25,9 +26,9 @@ namespace orbitrax {
 class CCardLibrary;
 
 struct PlayEngineSinks {
-    std::function<void(uintptr_t code, intptr_t value)> post;
+    std::function<void(EngineEventMessage)> post;
     // Blocks until the main window has handled the message.
-    std::function<void(uintptr_t code, intptr_t value)> send;
+    std::function<void(EngineEventMessage)> send;
     // Seconds from MJD 0 now (time-packet mode 1); empty: the system clock.
     std::function<int64_t()> nowSeconds;
 };

@@ -52,11 +52,11 @@ void CHardwareMonitor::Run() {
         switch (which) {
         case 0:
             if (m_card.IsExternalTriggerArmed())
-                m_host.PostEngineError(kEngineExternalTrigger, 0);
+                m_host.PostEngineError({EngineEvent::ExternalStartStop, 0});
             break;
         case 1:
             if (m_host.CaptureRecording()) {
-                m_host.PostEngineError(kEngineRecordFifoFull, 0);
+                m_host.PostEngineError({EngineEvent::RecordFifoFull, 0});
                 m_host.StopCapture();
             } else {
                 m_host.MarkCaptureStopped();
@@ -66,12 +66,12 @@ void CHardwareMonitor::Run() {
             if (m_host.PlaybackRunning()) {
                 int64_t now = m_timings.nowMs();
                 if (!m_emptyReported || now - m_lastEmptyReport >= m_timings.emptyReportIntervalMs) {
-                    m_host.PostEngineError(kEnginePlayFifoEmpty, 0);
+                    m_host.PostEngineError({EngineEvent::PlayFifoEmpty, 0});
                     m_lastEmptyReport = now;
                     m_emptyReported = true;
                 }
             } else if (m_host.FileListPlayRunning()) {
-                m_host.PostEngineError(kEnginePlayFifoEmpty, 0);
+                m_host.PostEngineError({EngineEvent::PlayFifoEmpty, 0});
                 m_host.StopFileListPlay();
             }
             break;

@@ -11,23 +11,15 @@
 #include <thread>
 
 #include "orbitrax/engine/CardLibrary.h"
+#include "orbitrax/engine/WindowMessages.h"
 
 namespace orbitrax {
-
-constexpr uint32_t WM_ENGINE_ERROR = 0x0400 + 2;  // WM_USER + 2
-
-// Codes of WM_ENGINE_ERROR (wParam) the monitor sends.
-enum EngineErrorCode : int {
-    kEngineRecordFifoFull = 0,
-    kEnginePlayFifoEmpty = 1,
-    kEngineExternalTrigger = 7,
-};
 
 class CHardwareMonitorHost {
 public:
     virtual ~CHardwareMonitorHost() = default;
-    // Posts WM_ENGINE_ERROR with the code (wParam) and lParam to the main window.
-    virtual void PostEngineError(int code, intptr_t lParam) = 0;
+    // Posts WM_ENGINE_ERROR (RecordFifoFull, PlayFifoEmpty or ExternalStartStop) to the main window.
+    virtual void PostEngineError(EngineEventMessage event) = 0;
     virtual bool CaptureRecording() = 0;  // a capture is in its recording state
     virtual void StopCapture() = 0;
     virtual void MarkCaptureStopped() = 0;

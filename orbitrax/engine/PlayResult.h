@@ -1,6 +1,6 @@
 #pragma once
-// What a playback reports: its result codes, the WM_ENGINE_ERROR codes it sends to the main window and
-// the phases it goes through.
+// What a playback reports: its result codes and the phases it goes through (the events that carry them
+// are in WindowMessages.h).
 
 #include <cstdint>
 
@@ -21,14 +21,7 @@ enum PlayResult : int {
     kPlayRangeTooLarge = -32755,
 };
 
-// wParam of WM_ENGINE_ERROR.
-enum EngineEvent : uintptr_t {
-    kEventPlayFifoEmpty = 1,
-    kEventRunEnded = 4,  // lParam: the result
-    kEventNewPass = 5,   // lParam: passes completed
-    kEventPhase = 9,     // lParam: PlayPhase
-};
-
+// The value of EngineEvent::Phase during a playback.
 enum PlayPhase : int {
     kPhaseDisk = 1,
     kPhaseRamCopyFirst = 2,

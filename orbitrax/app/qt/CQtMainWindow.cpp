@@ -15,7 +15,7 @@
 #include <QVBoxLayout>
 
 #include "orbitrax/app/CFrameController.h"
-#include "orbitrax/app/InstrumentMessages.h"
+#include "orbitrax/engine/WindowMessages.h"
 #include "platform/MessageQueue.h"
 
 namespace {
@@ -36,8 +36,8 @@ CQtMainWindow::CQtMainWindow(QWidget* parent) : QMainWindow(parent) {
     BuildMenus();
     m_toolbar = addToolBar("Main");
     m_toolbar->setMovable(false);
-    m_toolbar->addAction("Play", [this] { PostCommand(kCmdPlay); });
-    m_toolbar->addAction("Stop", [this] { PostCommand(kCmdStop); });
+    m_toolbar->addAction("Play", [this] { PostCommand(orbitrax::kCmdPlay); });
+    m_toolbar->addAction("Stop", [this] { PostCommand(orbitrax::kCmdStop); });
 
     static const char* kPaneNames[] = {"Stream", "Packet", "Clock", "Rate"};
     for (int i = 0; i < 4; ++i) {
@@ -60,13 +60,13 @@ CQtMainWindow::~CQtMainWindow() {
 void CQtMainWindow::BuildMenus() {
     // Only the life-cycle commands so far; the mode menus grow as the frame does.
     QMenu* file = menuBar()->addMenu("&File");
-    file->addAction("Mi&nimize", [this] { PostCommand(kCmdMinimize); });
-    file->addAction("Shut&down", [this] { PostCommand(kCmdShutdown); });
+    file->addAction("Mi&nimize", [this] { PostCommand(orbitrax::kCmdMinimize); });
+    file->addAction("Shut&down", [this] { PostCommand(orbitrax::kCmdShutdown); });
     file->addSeparator();
-    file->addAction("E&xit", [this] { PostCommand(kCmdExit); });
+    file->addAction("E&xit", [this] { PostCommand(orbitrax::kCmdExit); });
     QMenu* mode = menuBar()->addMenu("&Mode");
-    mode->addAction("&Play", [this] { PostCommand(kCmdPlayMode); });
-    mode->addAction("&Record", [this] { PostCommand(kCmdRecordMode); });
+    mode->addAction("&Play", [this] { PostCommand(orbitrax::kCmdPlayMode); });
+    mode->addAction("&Record", [this] { PostCommand(orbitrax::kCmdRecordMode); });
 }
 
 void CQtMainWindow::Attach(platform::MessageQueue& queue, CFrameController& frame) {
@@ -88,14 +88,14 @@ void CQtMainWindow::PumpQueue() {
 }
 
 void CQtMainWindow::PostCommand(uintptr_t id) {
-    if (m_queue) m_queue->Post(platform::WM_COMMAND, id, 0);
+    if (m_queue) m_queue->Post(orbitrax::CommandMessage(id));
 }
 
 void CQtMainWindow::closeEvent(QCloseEvent* event) {
     // Closing the window is the Exit command, refused during a capture like the menu's.
     if (m_queue && !m_queue->IsStopped()) {
         event->ignore();
-        PostCommand(kCmdExit);
+        PostCommand(orbitrax::kCmdExit);
         return;
     }
     event->accept();
@@ -136,13 +136,6 @@ Answer CQtMainWindow::Ask(MessageKind kind, std::string_view text, Buttons butto
         QPushButton* b = box.addButton(c.button);
         if (c.answer == defaultAnswer) box.setDefaultButton(b);
     }
-    if (text == kShutdownQuestion) {
-        // The "Shutdown" dialog: its own button names over Yes, No and Cancel.
-        box.setWindowTitle("Shutdown");
-        box.button(QMessageBox::Yes)->setText("Shutdown");
-        box.button(QMessageBox::No)->setText("Reboot");
-        box.button(QMessageBox::Cancel)->setText("Cancel");
-    }
     box.exec();
     for (const auto& c : choices) {
         if (box.clickedButton() == box.button(c.button)) return c.answer;
@@ -150,14 +143,29 @@ Answer CQtMainWindow::Ask(MessageKind kind, std::string_view text, Buttons butto
     return buttons == Buttons::Ok ? Answer::Ok : (buttons == Buttons::YesNo ? Answer::No : Answer::Cancel);
 }
 
+ShutdownChoice CQtMainWindow::AskShutdown() {
+    QMessageBox box(this);
+    box.setWindowTitle("Shutdown");
+    box.setText(kShutdownQuestion);
+    box.setIcon(QMessageBox::Warning);
+    QPushButton* shutdown = box.addButton("Shutdown", QMessageBox::AcceptRole);
+    QPushButton* reboot = box.addButton("Reboot", QMessageBox::DestructiveRole);
+    QPushButton* cancel = box.addButton("Cancel", QMessageBox::RejectRole);
+    box.setDefaultButton(cancel);
+    box.exec();
+    if (box.clickedButton() == shutdown) return ShutdownChoice::Shutdown;
+    if (box.clickedButton() == reboot) return ShutdownChoice::Reboot;
+    return ShutdownChoice::Cancel;
+}
+
 void CQtMainWindow::Beep(BeepKind) { QApplication::beep(); }
 
-void CQtMainWindow::RefreshStatusPane(int pane) {
+void CQtMainWindow::RefreshStatusPane(orbitrax::StatusPane pane) {
     if (pane >= 0 && pane < 4) m_panes[pane]->update();
 }
 
-void CQtMainWindow::SetLamp(::Lamp lamp, LampState state) {
-    const int i = lamp == ::Lamp::Play ? 0 : 1;
+void CQtMainWindow::SetLamp(orbitrax::Lamp lamp, orbitrax::LampState state) {
+    const int i = lamp == orbitrax::Lamp::Play ? 0 : 1;
     static const char* kStyles[] = {"", "background: #3c3;", "background: #cc3;"};
     const int s = static_cast<int>(state);
     m_lamps[i]->setProperty("lampState", s);

@@ -31,9 +31,10 @@ public:
     // UserInterface
     void ShowMessage(MessageKind kind, std::string_view text) override;
     Answer Ask(MessageKind kind, std::string_view text, Buttons buttons, Answer defaultAnswer) override;
+    ShutdownChoice AskShutdown() override;
     void Beep(BeepKind kind) override;
-    void RefreshStatusPane(int pane) override;
-    void SetLamp(Lamp lamp, LampState state) override;
+    void RefreshStatusPane(orbitrax::StatusPane pane) override;
+    void SetLamp(orbitrax::Lamp lamp, orbitrax::LampState state) override;
     void SetWaitCursor(bool on) override;
 
     // CFrameFace

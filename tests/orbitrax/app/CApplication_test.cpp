@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "orbitrax/app/InstrumentMessages.h"
+#include "orbitrax/engine/WindowMessages.h"
 #include "orbitrax/app/ScriptedUserInterface.h"
 #include "platform/LocalLink.h"
 #include "platform/Registry.h"
@@ -333,16 +333,16 @@ TEST_F(ApplicationTest, SystemShutdownRunsTheSettableCommandAfterTheInstrument) 
     ASSERT_EQ(app.InitInstance(), kAppOk);
     m_ui.Clear();
 
-    m_ui.QueueAnswer(Answer::No);  // "Reboot": the command fails
-    app.MainWindow().Post(platform::WM_COMMAND, kCmdShutdown);
+    m_ui.QueueShutdownChoice(ShutdownChoice::Reboot);  // the command fails
+    app.MainWindow().Post(platform::WM_COMMAND, orbitrax::kCmdShutdown);
     app.MainWindow().PumpFor(0ms);
     EXPECT_EQ(m_hw.closed, 1);
     ASSERT_EQ(m_ui.Messages().size(), 1u);
     EXPECT_NE(m_ui.Messages()[0].find("exit status 3"), std::string::npos) << m_ui.Messages()[0];
     EXPECT_FALSE(app.MainWindow().IsStopped());
 
-    m_ui.QueueAnswer(Answer::Yes);  // "Shutdown"
-    app.MainWindow().Post(platform::WM_COMMAND, kCmdShutdown);
+    m_ui.QueueShutdownChoice(ShutdownChoice::Shutdown);
+    app.MainWindow().Post(platform::WM_COMMAND, orbitrax::kCmdShutdown);
     app.MainWindow().PumpFor(0ms);
     EXPECT_TRUE(fs::exists(m_dir + "/powered-off"));
     EXPECT_TRUE(app.MainWindow().IsStopped());  // the program ends with the system, state saved

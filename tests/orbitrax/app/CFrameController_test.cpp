@@ -6,7 +6,7 @@
 
 #include "orbitrax/app/CApplication.h"
 #include "orbitrax/app/CInstrument.h"
-#include "orbitrax/app/InstrumentMessages.h"
+#include "orbitrax/engine/WindowMessages.h"
 #include "orbitrax/app/ScriptedUserInterface.h"
 
 namespace {
@@ -54,8 +54,8 @@ struct Frame {
 TEST(FrameController, ExitAndShutdownAreRefusedDuringACapture) {
     Frame f;
     f.instrument.SetRecording(true);
-    f.Command(kCmdExit);
-    f.Command(kCmdShutdown);
+    f.Command(orbitrax::kCmdExit);
+    f.Command(orbitrax::kCmdShutdown);
     EXPECT_EQ(f.ui.Messages(), (std::vector<std::string>{"This item is not available in recording.",
                                                           "This item is not available in recording."}));
     EXPECT_TRUE(f.ui.Questions().empty());
@@ -63,7 +63,7 @@ TEST(FrameController, ExitAndShutdownAreRefusedDuringACapture) {
     EXPECT_FALSE(f.window.IsStopped());
 
     f.instrument.SetRecording(false);
-    f.Command(kCmdExit);
+    f.Command(orbitrax::kCmdExit);
     EXPECT_EQ(f.closings, 1);
     EXPECT_TRUE(f.window.IsStopped());
     EXPECT_FALSE(f.frame.ToolbarVisibleAtClose());
@@ -74,26 +74,26 @@ TEST(FrameController, ExitAndShutdownAreRefusedDuringACapture) {
 
 TEST(FrameController, TheShutdownQuestionDecidesBetweenPowerOffRebootAndNothing) {
     Frame f;
-    f.ui.QueueAnswer(Answer::Cancel);
-    f.ui.QueueAnswer(Answer::Yes);
-    f.ui.QueueAnswer(Answer::No);
-    for (int i = 0; i < 3; ++i) f.Command(kCmdShutdown);
+    f.ui.QueueShutdownChoice(ShutdownChoice::Cancel);
+    f.ui.QueueShutdownChoice(ShutdownChoice::Shutdown);
+    f.ui.QueueShutdownChoice(ShutdownChoice::Reboot);
+    for (int i = 0; i < 3; ++i) f.Command(orbitrax::kCmdShutdown);
     EXPECT_EQ(f.shutdowns, (std::vector<bool>{false, true}));
     ASSERT_EQ(f.ui.Questions().size(), 3u);
     EXPECT_EQ(f.ui.Questions()[0], "Are you sure you want to shutdown this system ?");
     // A face without a user takes the default: Cancel.
-    f.Command(kCmdShutdown);
+    f.Command(orbitrax::kCmdShutdown);
     EXPECT_EQ(f.shutdowns.size(), 2u);
 }
 
 TEST(FrameController, OtherMessagesGoWhereTheyBelong) {
     Frame f;
-    f.Command(kCmdMinimize);
+    f.Command(orbitrax::kCmdMinimize);
     EXPECT_EQ(f.face.minimized, 1);
-    f.frame.Handle({WM_STATUS_UPDATE, 2, 0});
+    f.frame.Handle(orbitrax::StatusUpdateMessage{orbitrax::kPaneClockSource}.ToMessage());
     EXPECT_EQ(f.ui.RefreshedPanes(), std::vector<int>{2});
-    f.Command(kCmdPlayMode);
-    EXPECT_EQ(f.commands, std::vector<uintptr_t>{kCmdPlayMode});
+    f.Command(orbitrax::kCmdPlayMode);
+    EXPECT_EQ(f.commands, std::vector<uintptr_t>{orbitrax::kCmdPlayMode});
 }
 
 TEST(FrameController, TheAutoPlayCountDownPostsPlayOneSecondAfterZero) {
@@ -108,7 +108,7 @@ TEST(FrameController, TheAutoPlayCountDownPostsPlayOneSecondAfterZero) {
     f.frame.Handle(tick);  // the extra second
     EXPECT_FALSE(f.frame.AutoPlayPending());
     f.window.PumpFor(std::chrono::milliseconds(0));
-    EXPECT_EQ(f.commands, std::vector<uintptr_t>{kCmdPlay});
+    EXPECT_EQ(f.commands, std::vector<uintptr_t>{orbitrax::kCmdPlay});
     EXPECT_EQ(f.face.countdown, (std::vector<int>{2, 1, 0, -1}));
 }
 

@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "InstrumentFixture.h"
-#include "orbitrax/app/InstrumentMessages.h"
+#include "orbitrax/engine/WindowMessages.h"
 #include "platform/DriveMap.h"
 #include "platform/Event.h"
 #include "platform/MessageQueue.h"
@@ -177,8 +177,8 @@ TEST_F(CInstrumentTest, PlaySideSetterStopsARunningPlaybackAndRefreshesItsPane) 
     int stopCommands = 0;
     std::vector<int> panes;
     platform::MessageQueue window([&](const platform::Message& m) -> intptr_t {
-        if (m.msg == platform::WM_COMMAND && m.wParam == kCmdStop) ++stopCommands;
-        if (m.msg == WM_STATUS_UPDATE) panes.push_back(static_cast<int>(m.wParam));
+        if (m.msg == platform::WM_COMMAND && m.wParam == orbitrax::kCmdStop) ++stopCommands;
+        if (m.msg == orbitrax::WM_STATUS_UPDATE) panes.push_back(static_cast<int>(m.wParam));
         return 0;
     });
     inst.SetMainWindow(&window);
@@ -190,13 +190,13 @@ TEST_F(CInstrumentTest, PlaySideSetterStopsARunningPlaybackAndRefreshesItsPane) 
     EXPECT_EQ(stopCommands, 1);
     EXPECT_EQ(polls, 3);
     EXPECT_EQ(sleptMs, 300);
-    EXPECT_EQ(panes, std::vector<int>{kPanePacketSize});
+    EXPECT_EQ(panes, std::vector<int>{orbitrax::kPanePacketSize});
 
     // Not playing: nothing to stop.
     EXPECT_EQ(inst.SetClockSource(kClockExtRef27MHz), 0);
     EXPECT_EQ(inst.SetRate(2, 4), 0);
     EXPECT_EQ(stopCommands, 1);
-    EXPECT_EQ(panes, (std::vector<int>{kPanePacketSize, kPaneClockSource, kPaneRate}));
+    EXPECT_EQ(panes, (std::vector<int>{orbitrax::kPanePacketSize, orbitrax::kPaneClockSource, orbitrax::kPaneRate}));
     EXPECT_EQ(inst.Settings().m_rateNum, 1u);  // reduced
     EXPECT_EQ(inst.Settings().m_rateDen, 2u);
     inst.SetMainWindow(nullptr);
@@ -509,8 +509,8 @@ TEST_F(CInstrumentTest, PresetResetLeavesRecordModeFirstOrChangesNothing) {
     platform::MessageQueue window([&](const platform::Message& m) -> intptr_t {
         if (m.msg != platform::WM_COMMAND) return 0;
         commands.push_back(m.wParam);
-        if (m.wParam == kCmdStop) inst.SetRecording(false);
-        if (m.wParam == kCmdPlayMode && frameSwitches) {
+        if (m.wParam == orbitrax::kCmdStop) inst.SetRecording(false);
+        if (m.wParam == orbitrax::kCmdPlayMode && frameSwitches) {
             inst.SetRunThreadRunning(false);
             inst.SetRecordMode(false);
         }
@@ -526,7 +526,7 @@ TEST_F(CInstrumentTest, PresetResetLeavesRecordModeFirstOrChangesNothing) {
 
     // The frame cannot leave Record mode: nothing is reset.
     EXPECT_EQ(inst.PresetReset([&] { ++frameParts; }), kWrongMode);
-    EXPECT_EQ(commands, (std::vector<uintptr_t>{kCmdStop, kCmdPlayMode}));
+    EXPECT_EQ(commands, (std::vector<uintptr_t>{orbitrax::kCmdStop, orbitrax::kCmdPlayMode}));
     EXPECT_EQ(inst.Settings().m_packetSize, 204);
     EXPECT_EQ(frameParts, 0);
 
@@ -534,7 +534,7 @@ TEST_F(CInstrumentTest, PresetResetLeavesRecordModeFirstOrChangesNothing) {
     commands.clear();
     engine.calls.clear();
     EXPECT_EQ(inst.PresetReset([&] { ++frameParts; }), 0);
-    EXPECT_EQ(commands, std::vector<uintptr_t>{kCmdPlayMode});
+    EXPECT_EQ(commands, std::vector<uintptr_t>{orbitrax::kCmdPlayMode});
     EXPECT_EQ(inst.Settings(), InstrumentSettings{});
     EXPECT_EQ(inst.SystemMode(), kModePlay);
     EXPECT_FALSE(engine.HasRamBuffer());

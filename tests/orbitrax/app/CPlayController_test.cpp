@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "orbitrax/app/CFrameController.h"
-#include "orbitrax/app/InstrumentMessages.h"
+#include "orbitrax/engine/WindowMessages.h"
 #include "orbitrax/app/ScriptedUserInterface.h"
 #include "orbitrax/engine/PlayResult.h"
 #include "platform/Event.h"
@@ -92,9 +92,10 @@ struct Player {
         instrument.SetCurrentFile("/data/clip.ts");
         instrument.SetStartStopPositions(0, 999);
     }
-    intptr_t Send(uint32_t msg, uintptr_t w, intptr_t l = 0) {
+    intptr_t Send(uint32_t msg, uintptr_t w, intptr_t l = 0) { return Send({msg, w, l}); }
+    intptr_t Send(const platform::Message& m) {
         intptr_t r = 0;
-        EXPECT_TRUE(play.Handle({msg, w, l}, r));
+        EXPECT_TRUE(play.Handle(m, r));
         return r;
     }
     std::vector<int> Lamps() const {
@@ -126,7 +127,7 @@ TEST(PlayController, PlayKeyRefusalsShowTheirTexts) {
         p.uptime = c.uptime;
         if (c.file) p.WithFile();
         p.engine.startResult = c.engineResult;
-        p.Send(platform::WM_COMMAND, kCmdPlay);
+        p.Send(platform::WM_COMMAND, orbitrax::kCmdPlay);
         EXPECT_EQ(p.ui.Messages(), std::vector<std::string>{c.text});
         EXPECT_EQ(p.engine.starts, 0);
         EXPECT_TRUE(p.Lamps().empty());
@@ -137,7 +138,7 @@ TEST(PlayController, PlayKeyRefusalsShowTheirTexts) {
 TEST(PlayController, PlayStartsThenTogglesPauseAndStopPutsItAllAway) {
     Player p;
     p.WithFile();
-    p.Send(platform::WM_COMMAND, kCmdPlay);
+    p.Send(platform::WM_COMMAND, orbitrax::kCmdPlay);
     ASSERT_EQ(p.engine.starts, 1);
     EXPECT_EQ(p.instrument.RunState(), kRunPlaying);
     ASSERT_FALSE(p.face.shown.empty());
@@ -145,15 +146,15 @@ TEST(PlayController, PlayStartsThenTogglesPauseAndStopPutsItAllAway) {
     EXPECT_EQ(p.face.shown.back().units, 1000u);
     EXPECT_EQ(p.face.shown.back().percentText, " 0%");
 
-    p.Send(platform::WM_COMMAND, kCmdPlay);  // pause
+    p.Send(platform::WM_COMMAND, orbitrax::kCmdPlay);  // pause
     EXPECT_TRUE(p.instrument.IsPaused());
     EXPECT_TRUE(p.play.Status().paused);
     EXPECT_EQ(p.play.Status().firstIcon, 1);
-    p.Send(platform::WM_COMMAND, kCmdPlay);  // resume: the icons of the phase before
+    p.Send(platform::WM_COMMAND, orbitrax::kCmdPlay);  // resume: the icons of the phase before
     EXPECT_FALSE(p.instrument.IsPaused());
     EXPECT_EQ(p.play.Status().firstIcon, 0);
 
-    p.Send(platform::WM_COMMAND, kCmdStop);
+    p.Send(platform::WM_COMMAND, orbitrax::kCmdStop);
     EXPECT_EQ(p.engine.stops, 1);
     EXPECT_NE(p.instrument.RunState(), kRunPlaying);
     EXPECT_FALSE(p.face.shown.back().visible);
@@ -164,27 +165,27 @@ TEST(PlayController, PlayStartsThenTogglesPauseAndStopPutsItAllAway) {
 TEST(PlayController, EngineMessagesDriveTheRunStatusAndTheEnd) {
     Player p;
     p.WithFile();
-    p.Send(platform::WM_COMMAND, kCmdPlay);
-    p.play.OnEngineEvent(orbitrax::kEventPhase, orbitrax::kPhaseRamCopyFirst);
+    p.Send(platform::WM_COMMAND, orbitrax::kCmdPlay);
+    p.play.OnEngineEvent({orbitrax::EngineEvent::Phase, orbitrax::kPhaseRamCopyFirst});
     EXPECT_EQ(p.play.Status().firstIcon, 1);
     EXPECT_EQ(p.play.Status().secondIcon, 4);
-    p.play.OnEngineEvent(orbitrax::kEventPhase, orbitrax::kPhaseRam);
+    p.play.OnEngineEvent({orbitrax::EngineEvent::Phase, orbitrax::kPhaseRam});
     EXPECT_EQ(p.play.Status().secondIcon, RunStatus::kHidden);
 
     p.engine.packets = 250;
     p.Send(platform::WM_TIMER, CPlayController::kRunStatusTimer);
     EXPECT_EQ(p.play.Status().elapsedText, "00:00:01");
     EXPECT_EQ(p.play.Status().percentText, "25%");
-    p.play.OnEngineEvent(orbitrax::kEventNewPass, 3);
+    p.play.OnEngineEvent({orbitrax::EngineEvent::NewPass, 3});
     EXPECT_EQ(p.play.Status().passes, 3u);
     EXPECT_EQ(p.play.Status().percent, 0);
 
     // The end: a normal end shows nothing; a failure shows its text; both stop.
-    p.play.OnEngineEvent(orbitrax::kEventRunEnded, orbitrax::kPlayEnded);
+    p.play.OnEngineEvent({orbitrax::EngineEvent::RunEnded, orbitrax::kPlayEnded});
     EXPECT_TRUE(p.ui.Messages().empty());
     EXPECT_EQ(p.engine.stops, 1);
-    p.Send(platform::WM_COMMAND, kCmdPlay);
-    p.play.OnEngineEvent(orbitrax::kEventRunEnded, orbitrax::kPlaySyncByteError);
+    p.Send(platform::WM_COMMAND, orbitrax::kCmdPlay);
+    p.play.OnEngineEvent({orbitrax::EngineEvent::RunEnded, orbitrax::kPlaySyncByteError});
     EXPECT_EQ(p.ui.Messages(), std::vector<std::string>{"Ts Sync Byte Error.\nPlease set Update mode to OFF."});
     EXPECT_EQ(p.engine.stops, 2);
 }
@@ -193,9 +194,9 @@ TEST(PlayController, AnEndMessageOfAnEarlierPlaybackDoesNotStopTheNewOne) {
     // The old thread's end message waited in the queue while the window started the next playback.
     Player p;
     p.WithFile();
-    p.Send(platform::WM_COMMAND, kCmdPlay);
+    p.Send(platform::WM_COMMAND, orbitrax::kCmdPlay);
     p.engine.threadRunning = true;
-    p.play.OnEngineEvent(orbitrax::kEventRunEnded, orbitrax::kPlaySyncByteError);
+    p.play.OnEngineEvent({orbitrax::EngineEvent::RunEnded, orbitrax::kPlaySyncByteError});
     EXPECT_EQ(p.engine.stops, 0);
     EXPECT_TRUE(p.ui.Messages().empty());
     EXPECT_EQ(p.instrument.RunState(), kRunPlaying);
@@ -203,11 +204,11 @@ TEST(PlayController, AnEndMessageOfAnEarlierPlaybackDoesNotStopTheNewOne) {
 
 TEST(PlayController, OutputBufferEmptyOnlyWhilePlaying) {
     Player p;
-    p.play.OnEngineEvent(orbitrax::kEventPlayFifoEmpty, 0);
+    p.play.OnEngineEvent({orbitrax::EngineEvent::PlayFifoEmpty, 0});
     EXPECT_TRUE(p.ui.Messages().empty());
     p.WithFile();
-    p.Send(platform::WM_COMMAND, kCmdPlay);
-    p.play.OnEngineEvent(orbitrax::kEventPlayFifoEmpty, 0);
+    p.Send(platform::WM_COMMAND, orbitrax::kCmdPlay);
+    p.play.OnEngineEvent({orbitrax::EngineEvent::PlayFifoEmpty, 0});
     EXPECT_EQ(p.ui.Messages(), std::vector<std::string>{kOutputBufferEmpty});
 }
 
@@ -217,7 +218,7 @@ TEST(PlayController, ClockUnlockStopsAPlaybackWithUpdateOnly) {
         Player p;
         p.WithFile();
         p.instrument.SetUpdate(update);
-        p.Send(platform::WM_COMMAND, kCmdPlay);
+        p.Send(platform::WM_COMMAND, orbitrax::kCmdPlay);
         p.engine.unlocked = true;
         p.Send(platform::WM_TIMER, CPlayController::kRunStatusTimer);
         EXPECT_EQ(p.engine.stops, update ? 1 : 0);
@@ -227,12 +228,12 @@ TEST(PlayController, ClockUnlockStopsAPlaybackWithUpdateOnly) {
 
 TEST(PlayController, RemoteStartReportsToTheRemoteSideNotABox) {
     Player p;
-    EXPECT_EQ(p.Send(WM_REMOTE_RUN, kRemoteStartPlay), kNoDataFile);
+    EXPECT_EQ(p.Send(orbitrax::RemoteRunMessage{orbitrax::RemoteRun::StartPlay}.ToMessage()), kNoDataFile);
     EXPECT_TRUE(p.ui.Messages().empty());
     EXPECT_EQ(p.remoteErrors, std::vector<std::string>{kSelectFile});
     p.WithFile();
-    EXPECT_EQ(p.Send(WM_REMOTE_RUN, kRemoteStartPlay), 0);
-    p.play.OnEngineEvent(orbitrax::kEventRunEnded, orbitrax::kPlaySyncByteError);
+    EXPECT_EQ(p.Send(orbitrax::RemoteRunMessage{orbitrax::RemoteRun::StartPlay}.ToMessage()), 0);
+    p.play.OnEngineEvent({orbitrax::EngineEvent::RunEnded, orbitrax::kPlaySyncByteError});
     EXPECT_EQ(p.remoteErrors.back(), "Ts Sync Byte Error");
     EXPECT_TRUE(p.ui.Messages().empty());
 }

@@ -10,7 +10,7 @@
 #include <set>
 
 #include "InstrumentFixture.h"
-#include "orbitrax/app/InstrumentMessages.h"
+#include "orbitrax/engine/WindowMessages.h"
 #include "orbitrax/app/PresetRecord.h"
 #include "platform/MessageQueue.h"
 
@@ -41,14 +41,15 @@ protected:
         return path;
     }
 
-    std::vector<std::string> sent;  // "cmd N" or "msg N wParam"
+    std::vector<std::string> sent;  // "cmd N" or "msg N wParam lParam"
     std::function<void()> onPlayMode;
     platform::MessageQueue window{[this](const platform::Message& m) -> intptr_t {
         if (m.msg == platform::WM_COMMAND) {
             sent.push_back("cmd " + std::to_string(m.wParam));
-            if (m.wParam == kCmdPlayMode && onPlayMode) onPlayMode();
-        } else if (m.msg != WM_STATUS_UPDATE) {
-            sent.push_back("msg " + std::to_string(m.msg) + " " + std::to_string(m.wParam));
+            if (m.wParam == orbitrax::kCmdPlayMode && onPlayMode) onPlayMode();
+        } else if (m.msg != orbitrax::WM_STATUS_UPDATE) {
+            sent.push_back("msg " + std::to_string(m.msg) + " " + std::to_string(m.wParam) + " " +
+                           std::to_string(m.lParam));
         }
         return 0;
     }};
@@ -166,7 +167,7 @@ TEST_F(PresetLoadTest, RecordModePresetAppliesTriggerBoardRulesAndSwitchesLast) 
         {"modulator channel",
          kBoardIsdbTModulator,
          [](PresetRecord& r) { r.modulator.m_channel = 27; },
-         {"msg " + std::to_string(WM_MODULATOR_CHANNEL) + " 27", "cmd 32775"},
+         {"msg " + std::to_string(orbitrax::WM_MODULATOR_CHANNEL) + " 0 27", "cmd 32775"},  // show channel 27
          {},
          {}},
         {"1394 disconnects",

@@ -61,25 +61,25 @@ std::string WriteFile(const std::string& name, const Bytes& data) {
 
 struct Events {
     std::mutex lock;
-    std::vector<std::pair<uintptr_t, intptr_t>> list;
-    void Add(uintptr_t c, intptr_t v) {
+    std::vector<std::pair<EngineEvent, intptr_t>> list;
+    void Add(EngineEvent c, intptr_t v) {
         std::lock_guard<std::mutex> g(lock);
         list.emplace_back(c, v);
     }
-    int Count(uintptr_t code) {
+    int Count(EngineEvent code) {
         std::lock_guard<std::mutex> g(lock);
         int n = 0;
         for (auto& e : list) n += e.first == code;
         return n;
     }
-    intptr_t Last(uintptr_t code) {
+    intptr_t Last(EngineEvent code) {
         std::lock_guard<std::mutex> g(lock);
         intptr_t v = 0;
         for (auto& e : list)
             if (e.first == code) v = e.second;
         return v;
     }
-    std::vector<intptr_t> All(uintptr_t code) {
+    std::vector<intptr_t> All(EngineEvent code) {
         std::lock_guard<std::mutex> g(lock);
         std::vector<intptr_t> v;
         for (auto& e : list)
@@ -101,8 +101,8 @@ protected:
         out = hwsim::Pipe::Get(pipeName);
         out->TakeAll();
         PlayEngineSinks sinks;
-        sinks.post = [this](uintptr_t c, intptr_t v) { events.Add(c, v); };
-        sinks.send = [this](uintptr_t c, intptr_t v) { events.Add(c, v); };
+        sinks.post = [this](EngineEventMessage e) { events.Add(e.event, e.value); };
+        sinks.send = [this](EngineEventMessage e) { events.Add(e.event, e.value); };
         sinks.nowSeconds = [] { return int64_t{0}; };
         PlayEngineTimings t;
         t.pumpWaitMs = 10;
@@ -168,9 +168,9 @@ TEST_F(PlayEngineTest, UpdateOffLoopsExactlyTheRangePassAfterPass) {
     got.resize(want);
     EXPECT_EQ(got, Repeat(range, want));
     EXPECT_EQ(engine->Stop(), 0);
-    EXPECT_GT(events.Count(kEventNewPass), 1000);
-    EXPECT_EQ(events.All(kEventPhase), std::vector<intptr_t>{kPhaseDisk});
-    EXPECT_EQ(events.Count(kEventRunEnded), 0);  // a stop is not a result
+    EXPECT_GT(events.Count(EngineEvent::NewPass), 1000);
+    EXPECT_EQ(events.All(EngineEvent::Phase), std::vector<intptr_t>{kPhaseDisk});
+    EXPECT_EQ(events.Count(EngineEvent::RunEnded), 0);  // a stop is not a result
 }
 
 TEST_F(PlayEngineTest, WithoutLoopTheRangeLeavesOnceThenStuffingAndResult1000) {
@@ -186,7 +186,7 @@ TEST_F(PlayEngineTest, WithoutLoopTheRangeLeavesOnceThenStuffingAndResult1000) {
     ASSERT_GE(got.size(), 30u * 188);
     EXPECT_TRUE(std::equal(got.begin(), got.begin() + 30 * 188, Join(packets).begin()));
     EXPECT_TRUE(std::all_of(got.begin() + 30 * 188, got.end(), [](uint8_t b) { return b == 0xFF; }));
-    EXPECT_EQ(events.Last(kEventRunEnded), kPlayEnded);
+    EXPECT_EQ(events.Last(EngineEvent::RunEnded), kPlayEnded);
     EXPECT_TRUE(engine->Draining());  // the empty FIFO at the end was no underrun
 }
 
@@ -204,7 +204,7 @@ TEST_F(PlayEngineTest, WithoutLoopARangeEndsEvenWhenTheBoardDrainsFasterThanItIs
     Bytes got = out->TakeAll();
     ASSERT_GE(got.size(), file.size());
     EXPECT_TRUE(std::equal(file.begin(), file.end(), got.begin()));
-    EXPECT_EQ(events.Last(kEventRunEnded), kPlayEnded);
+    EXPECT_EQ(events.Last(EngineEvent::RunEnded), kPlayEnded);
 }
 
 TEST_F(PlayEngineTest, ANewStartDoesNotWaitForTheLastPlaybacksEndMessage) {
@@ -217,7 +217,7 @@ TEST_F(PlayEngineTest, ANewStartDoesNotWaitForTheLastPlaybacksEndMessage) {
     };
     auto gate = std::make_shared<Gate>();
     PlayEngineSinks sinks;
-    sinks.send = [gate](uintptr_t, intptr_t) {
+    sinks.send = [gate](EngineEventMessage) {
         ++gate->held;
         std::unique_lock<std::mutex> g(gate->lock);
         gate->cv.wait(g, [&] { return gate->open; });
@@ -387,7 +387,7 @@ TEST_F(PlayEngineTest, MissingSyncByteFailsOnlyWithUpdate) {
             sim.Board().Advance(1'000'000);
             return !engine->Playing();
         }));
-        EXPECT_EQ(events.Last(kEventRunEnded), update ? kPlaySyncByteError : kPlayEnded);
+        EXPECT_EQ(events.Last(EngineEvent::RunEnded), update ? kPlaySyncByteError : kPlayEnded);
         out->TakeAll();
     }
 }
@@ -397,7 +397,7 @@ TEST_F(PlayEngineTest, StartFailuresAreReportedAsCodes) {
     s.path = "/nonexistent/file.ts";
     ASSERT_EQ(engine->Start(s), 0);
     ASSERT_TRUE(WaitUntil([&] { return !engine->Playing(); }));
-    EXPECT_EQ(events.Last(kEventRunEnded), kPlayFileNotOpen);
+    EXPECT_EQ(events.Last(EngineEvent::RunEnded), kPlayFileNotOpen);
 
     PlaySettings ram = Ts(Bytes(188 * 4, 0x47), 4);
     ram.ramMode = true;
@@ -446,7 +446,7 @@ TEST_F(PlayEngineTest, NonTsLoopsWithoutAGap) {
         EXPECT_EQ(got, Repeat(Bytes(file.begin() + 100, file.begin() + 877), want));
         const std::vector<intptr_t> phases =
             ram ? std::vector<intptr_t>{kPhaseRamCopyWhilePlaying, kPhaseRam} : std::vector<intptr_t>{kPhaseDisk};
-        EXPECT_EQ(events.All(kEventPhase), phases);
+        EXPECT_EQ(events.All(EngineEvent::Phase), phases);
         EXPECT_EQ(engine->RamReload(), !ram);
         out->TakeAll();
     }
@@ -481,7 +481,7 @@ TEST_F(PlayEngineTest, RamCopyBeforePlayingHoldsWhilePausedAndPlaysFromRam) {
     engine->Stop();
     got.resize(9u << 20);
     EXPECT_TRUE(std::equal(got.begin(), got.end(), file.begin()));
-    EXPECT_EQ(events.All(kEventPhase), (std::vector<intptr_t>{kPhaseRamCopyFirst, kPhaseRam}));
+    EXPECT_EQ(events.All(EngineEvent::Phase), (std::vector<intptr_t>{kPhaseRamCopyFirst, kPhaseRam}));
     EXPECT_EQ(buffer, file);
 }
 

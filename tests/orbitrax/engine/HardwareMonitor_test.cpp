@@ -12,13 +12,13 @@ namespace {
 
 struct FakeHost : CHardwareMonitorHost {
     std::mutex lock;
-    std::vector<std::pair<int, intptr_t>> posts;
+    std::vector<EngineEventMessage> posts;
     std::atomic<bool> recording{false}, playing{false}, fileListPlaying{false};
     std::atomic<int> captureStops{0}, captureMarks{0}, fileListStops{0};
 
-    void PostEngineError(int code, intptr_t lParam) override {
+    void PostEngineError(EngineEventMessage event) override {
         std::lock_guard<std::mutex> g(lock);
-        posts.emplace_back(code, lParam);
+        posts.push_back(event);
     }
     bool CaptureRecording() override { return recording; }
     void StopCapture() override { ++captureStops; }
@@ -27,11 +27,11 @@ struct FakeHost : CHardwareMonitorHost {
     bool FileListPlayRunning() override { return fileListPlaying; }
     void StopFileListPlay() override { ++fileListStops; }
 
-    std::vector<int> Codes() {
+    std::vector<EngineEvent> Codes() {
         std::lock_guard<std::mutex> g(lock);
-        std::vector<int> codes;
+        std::vector<EngineEvent> codes;
         for (auto& p : posts)
-            codes.push_back(p.first);
+            codes.push_back(p.event);
         return codes;
     }
 };
@@ -70,7 +70,7 @@ TEST(HardwareMonitor, ExternalTriggerIsReportedOnlyWhileArmed) {
     EXPECT_TRUE(rig.host.Codes().empty());
     ASSERT_EQ(rig.sim.card->ArmExternalTrigger(true), 0);
     rig.Fire("KivaExtTrigEvent");
-    EXPECT_EQ(rig.host.Codes(), std::vector<int>{kEngineExternalTrigger});
+    EXPECT_EQ(rig.host.Codes(), std::vector<EngineEvent>{EngineEvent::ExternalStartStop});
 }
 
 TEST(HardwareMonitor, RecordFifoFullStopsARecordingCaptureOrOnlyMarksIt) {
@@ -80,7 +80,7 @@ TEST(HardwareMonitor, RecordFifoFullStopsARecordingCaptureOrOnlyMarksIt) {
     EXPECT_EQ(rig.host.captureMarks.load(), 1);
     rig.host.recording = true;
     rig.Fire("KivaFullFIFOEvent");
-    EXPECT_EQ(rig.host.Codes(), std::vector<int>{kEngineRecordFifoFull});
+    EXPECT_EQ(rig.host.Codes(), std::vector<EngineEvent>{EngineEvent::RecordFifoFull});
     EXPECT_EQ(rig.host.captureStops.load(), 1);
 }
 
@@ -96,7 +96,7 @@ TEST(HardwareMonitor, PlayFifoEmptyIsReportedAtMostOncePerMinuteDuringPlayback) 
     EXPECT_EQ(rig.host.Codes().size(), 1u);
     rig.now += 1;
     rig.Fire("KivaEmptyFIFOEvent");
-    EXPECT_EQ(rig.host.Codes(), (std::vector<int>{kEnginePlayFifoEmpty, kEnginePlayFifoEmpty}));
+    EXPECT_EQ(rig.host.Codes(), (std::vector<EngineEvent>{EngineEvent::PlayFifoEmpty, EngineEvent::PlayFifoEmpty}));
 }
 
 TEST(HardwareMonitor, PlayFifoEmptyStopsAFileListPlay) {
@@ -104,7 +104,7 @@ TEST(HardwareMonitor, PlayFifoEmptyStopsAFileListPlay) {
     rig.host.fileListPlaying = true;
     rig.Fire("KivaEmptyFIFOEvent");
     rig.Fire("KivaEmptyFIFOEvent");  // each one, no minute's grace
-    EXPECT_EQ(rig.host.Codes(), (std::vector<int>{kEnginePlayFifoEmpty, kEnginePlayFifoEmpty}));
+    EXPECT_EQ(rig.host.Codes(), (std::vector<EngineEvent>{EngineEvent::PlayFifoEmpty, EngineEvent::PlayFifoEmpty}));
     EXPECT_EQ(rig.host.fileListStops.load(), 2);
 }
 

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
@@ -105,8 +106,48 @@ TEST_F(QtWindowTest, CancelInTheAutoPlayCountDownDropsAutoPlay) {
 
 TEST_F(QtWindowTest, LampsFollowTheFrame) {
     CQtMainWindow window;
-    window.SetLamp(Lamp::Play, LampState::Lit);
-    window.SetLamp(Lamp::Record, LampState::Blinking);
+    window.SetLamp(orbitrax::Lamp::Play, orbitrax::LampState::Lit);
+    window.SetLamp(orbitrax::Lamp::Record, orbitrax::LampState::Blinking);
     EXPECT_EQ(window.Lamp(0)->property("lampState").toInt(), 1);
     EXPECT_EQ(window.Lamp(1)->property("lampState").toInt(), 2);
+}
+
+// The shutdown question is a dialog of its own, asked for by name: the face never tells it by its text.
+TEST_F(QtWindowTest, TheShutdownQuestionIsItsOwnDialogAndAnOrdinaryBoxIsNever) {
+    CQtMainWindow window;
+    window.show();
+    // Clicks the button of the given text in the box that opens next; notes the box's title, text, buttons.
+    auto clickNext = [](const QString& button, QStringList& seen) {
+        QTimer::singleShot(0, [button, &seen] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box) {
+                ADD_FAILURE() << "no message box";
+                return;
+            }
+            seen << box->windowTitle() << box->text();
+            QStringList names;
+            for (QAbstractButton* b : box->buttons()) names << b->text();
+            names.sort();
+            seen << names;
+            for (QAbstractButton* b : box->buttons())
+                if (b->text() == button) b->click();
+        });
+    };
+    struct Case {
+        const char* button;
+        ShutdownChoice expected;
+    };
+    for (const Case& c : {Case{"Shutdown", ShutdownChoice::Shutdown}, Case{"Reboot", ShutdownChoice::Reboot},
+                          Case{"Cancel", ShutdownChoice::Cancel}}) {
+        SCOPED_TRACE(c.button);
+        QStringList seen;
+        clickNext(c.button, seen);
+        EXPECT_EQ(window.AskShutdown(), c.expected);
+        EXPECT_EQ(seen, (QStringList{"Shutdown", kShutdownQuestion, "Cancel", "Reboot", "Shutdown"}));
+    }
+    // Another question with the same words keeps its own buttons.
+    QStringList seen;
+    clickNext("&No", seen);
+    EXPECT_EQ(window.Ask(MessageKind::Warning, kShutdownQuestion, Buttons::YesNoCancel, Answer::Cancel), Answer::No);
+    EXPECT_EQ(seen, (QStringList{"Orbitrax", kShutdownQuestion, "&No", "&Yes", "Cancel"}));
 }
