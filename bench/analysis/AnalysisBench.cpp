@@ -105,7 +105,7 @@ void PassesInProcess() {
     double discovery = 1e9, classification = 1e9;
     size_t entries = 0;
     for (int r = 0; r < 20; ++r) {
-        t.BeginAnalysis(kFormatDvb);
+        t.BeginAnalysis(ts::StreamType::Dvb);
         auto t0 = Clock::now();
         for (size_t i = 0; i < n; ++i) t.DiscoverPacket(packets[i], int64_t(i));
         auto t1 = Clock::now();

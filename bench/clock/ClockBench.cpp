@@ -100,7 +100,7 @@ void SweepPpm() {
         orbitrax::RateToRatio(mbps, asked);
         DecoderBus bus;
         orbitrax::CClockProgrammer clock(bus);
-        clock.ProgramReferenceClock(orbitrax::kClockInternal, asked, false);
+        clock.ProgramReferenceClock(orbitrax::ClockSource::Internal, asked, false);
         if (clock.ProgramRateClock(asked.num, asked.den, true, made) != orbitrax::kClockOk) {
             ++mismatches;
             continue;
@@ -134,8 +134,8 @@ void PerPacket() {
         calls);
     std::printf("baseline: copy of a 188-byte packet     %7.2f ns\n", base);
 
-    for (int pattern = orbitrax::kStressSine; pattern <= orbitrax::kStressOffset; ++pattern) {
-        orbitrax::PcrStressSettings s{0x100, pattern, 27000, 300, 100};
+    for (int pattern = 0; pattern <= static_cast<int>(orbitrax::StressPattern::Offset); ++pattern) {
+        orbitrax::PcrStressSettings s{0x100, static_cast<orbitrax::StressPattern>(pattern), 27000, 300, 100};
         orbitrax::CPcrStress stress(s, 12345);
         double ns =
             NsPerCall([&](int) { g_sink = g_sink + static_cast<uint64_t>(stress.StressValue()); }, calls);
@@ -143,7 +143,7 @@ void PerPacket() {
                     ns / base);
     }
 
-    orbitrax::PcrStressSettings s{0x100, orbitrax::kStressSine, 27000, 300, 100};
+    orbitrax::PcrStressSettings s{0x100, orbitrax::StressPattern::Sine, 27000, 300, 100};
     orbitrax::CPcrRestamper stamper(123456789, orbitrax::CPcrStress(s));
     stamper.SetStressPid(0x100);
     double pcr = NsPerCall(

@@ -72,7 +72,7 @@ int main(int argc, char** argv) {
     s.pcrPids = {PlayPcrPid{0, 0}};
     s.entryOfPid[0x100] = s.entryOfPid[0x101] = 0;
     s.stressOn = true;
-    s.stress = PcrStressSettings{0x100, kStressSine, 2700, 100, 50};
+    s.stress = PcrStressSettings{0x100, StressPattern::Sine, 2700, 100, 50};
     uint16_t counter = 0;
     CRestamper restamper(s, [&] {
         TimeInputs in;

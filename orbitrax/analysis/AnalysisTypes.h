@@ -5,26 +5,12 @@
 #include <cstdint>
 #include <vector>
 
+#include "ts/StreamType.h"
+
 namespace orbitrax::analysis {
 
-// Stream format codes; 0..3 are the user's standard, 4..8 what the probe recognises.
-enum StreamFormat : uint16_t {
-    kFormatMpeg2 = 0,
-    kFormatDvb = 1,
-    kFormatArib = 2,
-    kFormatAtsc = 3,
-    kFormatMtmcc = 4,
-    kFormatStmcc = 5,
-    kFormatNonTs = 6,
-    kFormatIsdbt = 7,
-    kFormatPartialTs = 8,
-};
-
-// The instrument's own words for the formats ("MPEG2" ... "PartialTS"); "" outside 0..8.
-const char* FormatName(uint16_t format);
-
 struct AnalysisSummary {
-    uint16_t format = kFormatMpeg2;
+    ts::StreamType format = ts::StreamType::Mpeg2;
     uint16_t packetSize = 188;
     int32_t startOffset = 0;
     double rate = 27.0;  // Mbit/s; -1 when it could not be measured

@@ -17,8 +17,8 @@ constexpr const char* kUsage =
 
 struct Options {
     std::string path;
-    uint16_t standard = kFormatArib;
-    int numeric = kNumericHex;
+    ts::StreamType standard = ts::StreamType::Arib;
+    NumericFormat numeric = NumericFormat::Hex;
     bool json = false;
 };
 
@@ -43,15 +43,16 @@ bool ParseArgs(const std::vector<std::string>& args, Options& o, std::string& pr
         } else if (a == "--standard" && hasValue) {
             const std::string& v = args[++i];
             bool known = false;
-            for (uint16_t s = kFormatMpeg2; s <= kFormatAtsc; ++s) {
-                if (v == FormatName(s)) o.standard = s, known = true;
+            for (int s = 0; s < ts::kStreamTypeCount; ++s) {
+                const auto type = static_cast<ts::StreamType>(s);
+                if (ts::IsStandard(type) && v == ts::StreamTypeName(type)) o.standard = type, known = true;
             }
             if (!known) return problem = "unknown standard: " + v, false;
         } else if (a == "--numeric" && hasValue) {
             const std::string& v = args[++i];
-            if (v == "dec") o.numeric = kNumericDecimal;
-            else if (v == "hex") o.numeric = kNumericHex;
-            else if (v == "oct") o.numeric = kNumericOctal;
+            if (v == "dec") o.numeric = NumericFormat::Decimal;
+            else if (v == "hex") o.numeric = NumericFormat::Hex;
+            else if (v == "oct") o.numeric = NumericFormat::Octal;
             else return problem = "unknown number format: " + v, false;
         } else if (!a.empty() && a[0] == '-') {
             return problem = "unknown option: " + a, false;
@@ -90,7 +91,7 @@ std::string RateText(double rate) {
 
 void PrintText(const CStreamAnalysis& a, const StreamDescription& d, std::ostream& out) {
     const AnalysisSummary& s = a.Summary();
-    out << "Format: " << FormatName(s.format) << "\n"
+    out << "Format: " << ts::StreamTypeLabel(s.format) << "\n"
         << "Packet size: " << s.packetSize << "\n"
         << "Start offset: " << s.startOffset << "\n"
         << "Rate: " << (s.rate < 0 ? std::string("-1") : RateText(s.rate) + " Mbit/s") << "\n"
@@ -98,14 +99,14 @@ void PrintText(const CStreamAnalysis& a, const StreamDescription& d, std::ostrea
         << RenderDescription(d);
 }
 
-void PrintJson(const CStreamAnalysis& a, const StreamDescription& d, int numeric, std::ostream& out) {
+void PrintJson(const CStreamAnalysis& a, const StreamDescription& d, NumericFormat numeric, std::ostream& out) {
     const AnalysisSummary& s = a.Summary();
-    out << "{\n  \"summary\": {\"format\": " << JsonString(FormatName(s.format)) << ", \"packetSize\": "
+    out << "{\n  \"summary\": {\"format\": " << JsonString(ts::StreamTypeLabel(s.format)) << ", \"packetSize\": "
         << s.packetSize << ", \"startOffset\": " << s.startOffset << ", \"rate\": " << RateText(s.rate)
         << ", \"packetCount\": " << s.packetCount << "},\n  \"root\": " << JsonString(d.rootText)
         << ",\n  \"entries\": [";
     const auto& entries = a.Tables().Entries();
-    const bool pcrPlain = s.format == kFormatPartialTs;
+    const bool pcrPlain = s.format == ts::StreamType::PartialTs;
     for (size_t i = 1; i < entries.size(); ++i) {
         const StreamEntry& e = entries[i];
         out << (i > 1 ? "," : "") << "\n    {\"index\": " << i << ", \"typeName\": " << JsonString(TypeName(e.type))

@@ -37,10 +37,10 @@ int RunTablePasses(PacketReader& reader, CTableAnalysis& tables, int minimumPack
     return 0;
 }
 
-int CStreamAnalysis::AnalyzeFile(const std::string& path, int64_t fileLength, uint16_t standard) {
+int CStreamAnalysis::AnalyzeFile(const std::string& path, int64_t fileLength, ts::StreamType standard) {
     PacketReader reader;
     if (reader.Open(path) < 0) return kErrOpen;
-    const bool arib = standard == kFormatArib;
+    const bool arib = standard == ts::StreamType::Arib;
     AnalysisSummary s = m_summary;
     IsdbtInfo isdbt = m_isdbt;
     TmccSummary tmcc = m_tmcc;
@@ -68,26 +68,26 @@ int CStreamAnalysis::AnalyzeFile(const std::string& path, int64_t fileLength, ui
         }
     }
     if (partial) {
-        s.format = kFormatPartialTs;
+        s.format = ts::StreamType::PartialTs;
         s.rate = m_tables.PcrRate(s.packetSize);
     } else if (probe.code == kProbeTs) {
         s.format = standard;
         s.rate = m_tables.PcrRate(s.packetSize);
     } else if (probe.code == kProbeMtmcc) {
-        s.format = kFormatMtmcc;
+        s.format = ts::StreamType::MTmcc;
         s.rate = kMtmccRate;
         r = DecodeMtmcc(reader, s, tmcc);
     } else if (probe.code == kProbeStmcc) {
-        s.format = kFormatStmcc;
+        s.format = ts::StreamType::STmcc;
         s.rate = probe.stmccPeriod * kStmccSlotRate;
         r = DecodeStmcc(reader, s, tmcc);
     } else if (probe.code == kProbeNoPacketSize) {
-        s.format = kFormatNonTs;
+        s.format = ts::StreamType::NonTs;
         s.rate = 27.0;
         s.packetSize = 1;
         s.startOffset = 0;
     } else if (probe.code == kProbeIsdbt) {
-        s.format = kFormatIsdbt;
+        s.format = ts::StreamType::IsdbT;
         rateNum = 2048;
         rateDen = 1701;
         if (isdbt.tmccIdentifier == 3) rateNum = isdbt.current.partialReception ? 512 : 128;
@@ -151,7 +151,7 @@ int CStreamAnalysis::DecodeStmcc(PacketReader& reader, const AnalysisSummary& s,
     return 0;
 }
 
-void CLiveAnalysis::Begin(uint16_t standard, int iipPid) {
+void CLiveAnalysis::Begin(ts::StreamType standard, int iipPid) {
     m_standard = standard;
     m_iipPid = iipPid;
     m_tables.BeginAnalysis(standard, iipPid);

@@ -26,7 +26,7 @@ class CStreamAnalysis {
 public:
     // 1 on success (a file without packet structure is a success: NON TS), kErrOpen, kErrRead.
     // standard is m_standard (0..3); the ISDB checks run only under ARIB. On failure nothing changes.
-    int AnalyzeFile(const std::string& path, int64_t fileLength, uint16_t standard);
+    int AnalyzeFile(const std::string& path, int64_t fileLength, ts::StreamType standard);
 
     const AnalysisSummary& Summary() const { return m_summary; }
     const IsdbtInfo& Isdbt() const { return m_isdbt; }
@@ -60,7 +60,7 @@ public:
 
     explicit CLiveAnalysis(CTableAnalysis& tables) : m_tables(tables) {}
 
-    void Begin(uint16_t standard, int iipPid = -1);
+    void Begin(ts::StreamType standard, int iipPid = -1);
     // One packet unit (its first 188 bytes are read). A PAT version change begins the analysis again;
     // more than 3 units in a row without a sync byte (or shorter than a packet) give up the pass
     // (Phase::Lost, Begin again).
@@ -71,7 +71,7 @@ public:
 private:
     CTableAnalysis& m_tables;
     Phase m_phase = Phase::Discovery;
-    uint16_t m_standard = kFormatMpeg2;
+    ts::StreamType m_standard = ts::StreamType::Mpeg2;
     int m_iipPid = -1;
     int64_t m_index = 0;
     int m_noSync = 0;

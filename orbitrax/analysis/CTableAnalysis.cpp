@@ -48,7 +48,7 @@ CTableAnalysis::CTableAnalysis()
 
 CTableAnalysis::~CTableAnalysis() = default;
 
-void CTableAnalysis::BeginAnalysis(uint16_t standard, int iipPid) {
+void CTableAnalysis::BeginAnalysis(ts::StreamType standard, int iipPid) {
     EndAnalysis();
     m_standard = standard;
     m_entries.reserve(kGrowStep);
@@ -56,7 +56,7 @@ void CTableAnalysis::BeginAnalysis(uint16_t standard, int iipPid) {
     root.pid = 0xFFFF;
     root.type = EntryType::ROOT;
     m_entries.push_back(root);
-    if (standard == kFormatArib && iipPid >= 0 && iipPid < kPids) {
+    if (standard == ts::StreamType::Arib && iipPid >= 0 && iipPid < kPids) {
         Enter(uint16_t(iipPid), EntryType::IIP, 255, 255, -1, 0);
     }
 }
@@ -316,7 +316,7 @@ void CTableAnalysis::DiscoverPacket(std::span<const uint8_t> unit, int64_t index
     if (!m_haveProgramList) {
         if (pid != ts::kPatPid) return;
         Sections(Pass::Discovery, packet, off, SectionRule::Pat);
-        if (m_standard != kFormatDvb && m_standard != kFormatArib && m_nitPid >= 0 && m_haveProgramList) {
+        if (m_standard != ts::StreamType::Dvb && m_standard != ts::StreamType::Arib && m_nitPid >= 0 && m_haveProgramList) {
             Enter(uint16_t(m_nitPid), EntryType::NIT, 255, 255, 0, int16_t(m_patIndex));
         }
         return;
@@ -328,7 +328,7 @@ void CTableAnalysis::DiscoverPacket(std::span<const uint8_t> unit, int64_t index
         }
         return;
     }
-    if (m_standard == kFormatAtsc) {
+    if (m_standard == ts::StreamType::Atsc) {
         // Only an MGT that starts in this packet is read: continuation packets are not looked at.
         if (pid != 0x1FFB || m_mgtRead || !packet.PayloadUnitStart()) return;
         const size_t at = off + 1 + pkt[off];
@@ -340,7 +340,7 @@ void CTableAnalysis::DiscoverPacket(std::span<const uint8_t> unit, int64_t index
         Sections(Pass::Discovery, packet, off, SectionRule::Mgt);
         return;
     }
-    if (m_standard == kFormatArib && pid == 0x17 && !m_dctRead) {
+    if (m_standard == ts::StreamType::Arib && pid == 0x17 && !m_dctRead) {
         Sections(Pass::Discovery, packet, off, SectionRule::Dct);
     }
 }
@@ -351,8 +351,8 @@ bool CTableAnalysis::DiscoveryComplete() const {
         if (p.pmtVersion == 255) return false;
         if (p.pcrPid >= 0 && p.lastPcrIndex < 0) return false;  // 0x1FFF never gets one
     }
-    if (m_standard == kFormatAtsc && !m_mgtRead) return false;
-    if (m_standard == kFormatArib && !m_dctRead) return false;
+    if (m_standard == ts::StreamType::Atsc && !m_mgtRead) return false;
+    if (m_standard == ts::StreamType::Arib && !m_dctRead) return false;
     return true;
 }
 
@@ -442,7 +442,7 @@ void CTableAnalysis::EnterProgram(ProgramRecord& p) {
     for (const EsRecord& es : p.streams) {
         const uint16_t type = MapStreamType(es.streamType, m_standard);
         const int16_t e = int16_t(Enter(es.pid, type, 255, 255, -1, pmt));
-        if (m_standard == kFormatAtsc && es.streamType == 0x85) {
+        if (m_standard == ts::StreamType::Atsc && es.streamType == 0x85) {
             if (m_atscByPid[es.pid] < 0) m_atscByPid[es.pid] = int16_t(m_atscTables.size());
             m_atscTables.push_back({es.pid, PIT, uint32_t(pmt)});
         }

@@ -26,7 +26,7 @@ public:
     ~CTableAnalysis();
 
     // Clears everything and enters the root; iipPid >= 0 enters an IIP entry under ARIB.
-    void BeginAnalysis(uint16_t standard, int iipPid = -1);
+    void BeginAnalysis(ts::StreamType standard, int iipPid = -1);
     // One packet unit of the file (its first 188 bytes are read; a shorter unit is passed over).
     void DiscoverPacket(std::span<const uint8_t> unit, int64_t index);
     bool DiscoveryComplete() const;
@@ -35,7 +35,7 @@ public:
     void ClassifyPacket(std::span<const uint8_t> unit, int64_t index);
     void EndAnalysis();
 
-    uint16_t Standard() const { return m_standard; }
+    ts::StreamType Standard() const { return m_standard; }
     const std::vector<StreamEntry>& Entries() const { return m_entries; }
     const std::vector<ProgramRecord>& Programs() const { return m_programs; }
     bool HaveProgramList() const { return m_haveProgramList; }
@@ -116,7 +116,7 @@ private:
     int Append(const StreamEntry& e);
     bool HasType(uint16_t pid, uint16_t type) const;
 
-    uint16_t m_standard = kFormatMpeg2;
+    ts::StreamType m_standard = ts::StreamType::Mpeg2;
     std::vector<StreamEntry> m_entries;
     std::vector<uint16_t> m_pidIndex;   // first entry of each PID, 0 = none
     std::vector<uint16_t> m_pidTail;    // last entry of each PID, for appending

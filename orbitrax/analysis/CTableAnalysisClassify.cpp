@@ -104,7 +104,7 @@ void CTableAnalysis::Dispatch(ts::PacketView packet, size_t off) {
     }
     // Under DVB and ARIB an NIT lives by the SI PID rule, so an NIT entry does not decide.
     uint16_t i = m_pidIndex[pid];
-    while (i != 0 && m_entries[i].type == NIT && (m_standard == kFormatDvb || m_standard == kFormatArib)) {
+    while (i != 0 && m_entries[i].type == NIT && (m_standard == ts::StreamType::Dvb || m_standard == ts::StreamType::Arib)) {
         i = m_entries[i].next;
     }
     if (i == 0) {
@@ -117,7 +117,7 @@ void CTableAnalysis::Dispatch(ts::PacketView packet, size_t off) {
         case NIT: Sections(Pass::Classification, packet, off, SectionRule::Nit, scrambling); return;
         case DATA_SECT: {
             const uint8_t tid = FirstTableId(packet, off);
-            if (m_standard == kFormatArib && tid >= 0xD0 && tid <= 0xD2) {
+            if (m_standard == ts::StreamType::Arib && tid >= 0xD0 && tid <= 0xD2) {
                 for (uint16_t k = i; k != 0; k = m_entries[k].next) {
                     StreamEntry& e = m_entries[k];
                     if (e.type == DATA_SECT && (e.tableId == 255 || e.tableId == tid)) {
@@ -164,7 +164,7 @@ void CTableAnalysis::Dispatch(ts::PacketView packet, size_t off) {
 void CTableAnalysis::SiDispatch(ts::PacketView packet, size_t off) {
     const uint16_t pid = packet.Pid();
     const uint32_t scrambling = packet.Scrambling();
-    if (m_standard == kFormatDvb || m_standard == kFormatArib) {
+    if (m_standard == ts::StreamType::Dvb || m_standard == ts::StreamType::Arib) {
         if (IsDvbSiPid(pid)) {
             Sections(Pass::Classification, packet, off, SectionRule::DvbSi, scrambling);
             return;
@@ -181,11 +181,11 @@ void CTableAnalysis::SiDispatch(ts::PacketView packet, size_t off) {
             Count(r);
             return;
         }
-        if (m_standard == kFormatArib) {
+        if (m_standard == ts::StreamType::Arib) {
             AribDispatch(packet, off);
             return;
         }
-    } else if (m_standard == kFormatAtsc) {
+    } else if (m_standard == ts::StreamType::Atsc) {
         AtscDispatch(packet, off);
         return;
     }

@@ -100,20 +100,20 @@ std::string Layers(const TsSlotRecord& r) {
     return s;
 }
 
-std::string RootText(const CStreamAnalysis& a, const std::string& name, int64_t fileSize, int numeric,
+std::string RootText(const CStreamAnalysis& a, const std::string& name, int64_t fileSize, NumericFormat numeric,
                      bool record) {
     const AnalysisSummary& s = a.Summary();
     const uint64_t body = fileSize > s.startOffset ? uint64_t(fileSize - s.startOffset) : 0;
     const unsigned long packets = s.packetSize ? (unsigned long)(body / s.packetSize) : 0;
     switch (s.format) {
-        case kFormatStmcc:
+        case ts::StreamType::STmcc:
             return record ? "S-TMCC  " + Layers(a.Tmcc().ts[0])
                           : Printf("S-TMCC \"%s\", ", name.c_str()) + Layers(a.Tmcc().ts[0]);
-        case kFormatIsdbt: return record ? "ISDB-T" : Printf("ISDB-T \"%s\", Packets:%lu", name.c_str(), packets);
-        case kFormatMtmcc:
+        case ts::StreamType::IsdbT: return record ? "ISDB-T" : Printf("ISDB-T \"%s\", Packets:%lu", name.c_str(), packets);
+        case ts::StreamType::MTmcc:
             return record ? "M-TMCC"
                           : Printf("M-TMCC \"%s\", SF:%lu", name.c_str(), (unsigned long)(body / kSuperFrameBytes));
-        case kFormatNonTs:
+        case ts::StreamType::NonTs:
             return record ? "Non TS"
                           : Printf("Non TS \"%s\", FileSize:%s", name.c_str(),
                                    FormatNumber((unsigned long)fileSize, numeric).c_str());
@@ -132,13 +132,13 @@ void Attach(std::vector<DescriptionItem>& flat, const std::vector<std::vector<in
 
 }  // namespace
 
-std::string FormatNumber(unsigned long value, int numeric) {
-    if (numeric == kNumericHex) return Printf("0x%lX", value);
-    if (numeric == kNumericOctal) return Printf("0%lo", value);
+std::string FormatNumber(unsigned long value, NumericFormat numeric) {
+    if (numeric == NumericFormat::Hex) return Printf("0x%lX", value);
+    if (numeric == NumericFormat::Octal) return Printf("0%lo", value);
     return Printf("%lu", value);
 }
 
-std::string EntryLabel(const StreamEntry& e, const CTableAnalysis& tables, int numeric) {
+std::string EntryLabel(const StreamEntry& e, const CTableAnalysis& tables, NumericFormat numeric) {
     std::string label = TypeName(e.type) + " ";
     label += e.pid >= 8192 ? "PID: ****" : "PID:" + FormatNumber(e.pid, numeric);
     const std::string tableId = e.tableId == 255 ? "TblID: ****" : "TblID:" + FormatNumber(e.tableId, numeric);
@@ -181,9 +181,9 @@ StreamDescription DescribeStream(const CStreamAnalysis& a, const std::string& pa
     StreamDescription d;
     const AnalysisSummary& s = a.Summary();
     d.rootText = RootText(a, FileNameOf(path), fileSize, options.numeric, options.recordMode);
-    d.rootIcon = s.format == kFormatNonTs ? kRootIconNonTs : s.format == kFormatIsdbt ? kRootIconIsdbt : kRootIconTs;
-    if (s.format == kFormatNonTs) return d;
-    if (s.format == kFormatMtmcc) {
+    d.rootIcon = s.format == ts::StreamType::NonTs ? kRootIconNonTs : s.format == ts::StreamType::IsdbT ? kRootIconIsdbt : kRootIconTs;
+    if (s.format == ts::StreamType::NonTs) return d;
+    if (s.format == ts::StreamType::MTmcc) {
         const TmccSummary& t = a.Tmcc();
         for (size_t i = 0; i < t.ts.size(); ++i) {
             const TsSlotRecord& r = t.ts[i];
@@ -200,7 +200,7 @@ StreamDescription DescribeStream(const CStreamAnalysis& a, const std::string& pa
     const CTableAnalysis& tables = a.Tables();
     const auto& entries = tables.Entries();
     if (entries.size() <= 1) return d;
-    const bool pcrPlain = options.recordMode || s.format == kFormatPartialTs;
+    const bool pcrPlain = options.recordMode || s.format == ts::StreamType::PartialTs;
     std::vector<DescriptionItem> flat(entries.size() - 1);
     std::vector<std::vector<int>> childrenOf(entries.size());  // by entry index, 0 = the root
     for (size_t i = 1; i < entries.size(); ++i) {

@@ -7,14 +7,13 @@
 #include <vector>
 
 #include "orbitrax/analysis/CStreamAnalysis.h"
+#include "orbitrax/analysis/NumericFormat.h"
 
 namespace orbitrax::analysis {
 
-// m_numeric: how numbers in item labels are written.
-enum NumericFormat : int { kNumericDecimal = 0, kNumericHex = 1, kNumericOctal = 2 };
 
 // "%lu", "0x%lX" or "0%lo".
-std::string FormatNumber(unsigned long value, int numeric);
+std::string FormatNumber(unsigned long value, NumericFormat numeric);
 
 struct DescriptionItem {
     // The item record the view keeps: kind (entry type), id (PID; for PCR items the PCR PID),
@@ -36,7 +35,7 @@ struct StreamDescription {
 };
 
 struct DescribeOptions {
-    int numeric = kNumericHex;
+    NumericFormat numeric = NumericFormat::Hex;
     bool recordMode = false;
 };
 
@@ -45,7 +44,7 @@ StreamDescription DescribeStream(const CStreamAnalysis& analysis, const std::str
                                  const DescribeOptions& options);
 
 // The label and icon of one table entry.
-std::string EntryLabel(const StreamEntry& e, const CTableAnalysis& tables, int numeric);
+std::string EntryLabel(const StreamEntry& e, const CTableAnalysis& tables, NumericFormat numeric);
 int EntryIcon(const StreamEntry& e, bool pcrPlain);
 
 // Children by kind, then id, then order (unsigned, ascending), at every level.

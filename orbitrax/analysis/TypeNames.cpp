@@ -35,17 +35,10 @@ constexpr NamedType kTypeNames[] = {
     {EntryType::NULL_PACKET, "NULL"},
 };
 
-constexpr const char* kFormatNames[] = {"MPEG2", "DVB", "ARIB", "ATSC", "M-TMCC",
-                                        "S-TMCC", "NON TS", "ISDB-T", "PartialTS"};
-
 constexpr const char* kModulationTexts[] = {"Reserve/", "BPSK/", "QPSK(1/2)/", "QPSK(2/3)/",
                                             "QPSK(3/4)/", "QPSK(5/6)/", "QPSK(7/8)/", "TC8PSK/"};
 
 }  // namespace
-
-const char* FormatName(uint16_t format) {
-    return format < std::size(kFormatNames) ? kFormatNames[format] : "";
-}
 
 std::string TypeName(uint16_t type) {
     for (const NamedType& t : kTypeNames) {
@@ -56,7 +49,7 @@ std::string TypeName(uint16_t type) {
     return buf;
 }
 
-uint16_t MapStreamType(uint8_t st, uint16_t standard) {
+uint16_t MapStreamType(uint8_t st, ts::StreamType standard) {
     using namespace EntryType;
     if (st == 0x00) return PRI;
     if (st == 0x01 || st == 0x02 || st == 0x10) return VIDEO;
@@ -66,7 +59,7 @@ uint16_t MapStreamType(uint8_t st, uint16_t standard) {
     if (st == 0x05) return DATA_SECT;
     if (st == 0x08 || (st >= 0x0A && st <= 0x0D)) return DSM_CC;
     if (st == 0x0F || st == 0x11) return AUDIO_AAC;  // ADTS and LATM AAC
-    if (standard == kFormatAtsc) {
+    if (standard == ts::StreamType::Atsc) {
         if (st == 0x81) return AUDIO_AC3;
         if (st == 0x85) return PIT;
     }

@@ -32,13 +32,13 @@ constexpr HardwareMessage kOpenCardMessages[] = {
 };
 
 struct OptionMessage {
-    int board;
+    orbitrax::OptionBoard board;
     const char* text;
 };
 constexpr OptionMessage kOptionPortMessages[] = {
-    {kBoardIeee1394, "Not initialize 1394 port"},
-    {kBoardIsdbTModulator, "Not initialize ISDB-T modulator\n(U600.bit, U700.bit)"},
-    {kBoardSmpte310m, "Not initialize SMPTE310M port"},
+    {orbitrax::OptionBoard::Ieee1394, "Not initialize 1394 port"},
+    {orbitrax::OptionBoard::IsdbtModulator, "Not initialize ISDB-T modulator\n(U600.bit, U700.bit)"},
+    {orbitrax::OptionBoard::Smpte310m, "Not initialize SMPTE310M port"},
 };
 
 std::string CurrentFolder() {
@@ -104,7 +104,7 @@ CApplication::CApplication(UserInterface& ui, CFrameFace& face, CHardwareAccess&
                 // Already in Play mode (a preset load asks for it): the data file it names is opened again;
                 // one that cannot be opened is passed over in silence. The switch from Record mode is the
                 // mode switch's own.
-                if (m_instrument.RunState() == kRunPlaying) m_play.StopPlayback();
+                if (m_instrument.RunState() == RunState::Playing) m_play.StopPlayback();
                 m_document->OpenDataFile(m_document->DataPath());
                 return 0;
             }
@@ -154,16 +154,14 @@ int CApplication::InitInstance() {
     platform::Registry registry(kRegistryCompany, kRegistryProgram, RegistryFolder());
     m_registry.Read(registry);
     m_registryRead = true;
-    m_instrument.m_socketPort = m_registry.m_socketPort;
-    m_instrument.m_txTerm = m_registry.m_txTerm;
-    m_instrument.m_rxTerm = m_registry.m_rxTerm;
+    m_instrument.SetRemoteSocket({m_registry.m_socketPort, m_registry.m_txTerm, m_registry.m_rxTerm});
 
     m_instrument.SetUserInterface(&m_ui);
     m_instrument.SetMainWindow(&m_window);
     m_startFolder = m_options.startFolder.empty() ? CurrentFolder() : m_options.startFolder;
     m_document = std::make_unique<CKivaDoc>(m_instrument, m_startFolder);
     m_face.ShowBars(m_registry.m_private.m_toolbarVisible != 0, m_registry.m_private.m_statusBarVisible != 0);
-    m_face.ShowModeMenu(kModePlay);
+    m_face.ShowModeMenu(SystemMode::Play);
 
     if (StartHardware() != 0) return kAppHardwareFailed;
 
@@ -207,7 +205,7 @@ int CApplication::StartHardware() {
 
     m_instrument.SetEngine(m_hardware.EngineFor(m_instrument));
     m_instrument.SetOptionBoard(m_hardware.OptionBoard());
-    const int board = m_instrument.OptionBoard();
+    const orbitrax::OptionBoard board = m_instrument.OptionBoard();
     for (const auto& m : kOptionPortMessages) {
         if (m.board != board) continue;
         const int rc = m_options.optionPortStartup ? m_options.optionPortStartup(board) : 0;
@@ -229,7 +227,7 @@ int CApplication::StartHardware() {
         m_ui.ShowMessage(MessageKind::Error, kFrontPanelNoResponse);
     }
 
-    int rc = m_hardware.ApplyClockSource(0);
+    int rc = m_hardware.ApplyClockSource(orbitrax::ClockSource::Internal);
     if (rc < 0) platform::Trace("clock source 0 not applied: %d", rc);
     rc = m_hardware.StartEventMonitor(m_window);
     if (rc < 0) platform::Trace("hardware event monitor not started: %d", rc);
@@ -271,7 +269,7 @@ int CApplication::Run() { return m_window.Run(); }
 void CApplication::ShutdownInstrument() {
     if (m_instrumentDown) return;
     m_instrumentDown = true;
-    if (m_instrument.RunState() == kRunPlaying) {
+    if (m_instrument.RunState() == RunState::Playing) {
         m_instrument.StopPlay();
         m_hardware.StopPlay();
         m_frame.SetLamp(orbitrax::Lamp::Play, orbitrax::LampState::Dark);
@@ -312,9 +310,10 @@ void CApplication::ExitInstance() {
     // Only values that were read are written back: a copy that stopped before reading them would
     // otherwise put its defaults over the running copy's settings.
     if (!m_registryRead) return;
-    m_registry.m_socketPort = m_instrument.m_socketPort;
-    m_registry.m_txTerm = m_instrument.m_txTerm;
-    m_registry.m_rxTerm = m_instrument.m_rxTerm;
+    const RemoteSocketSettings& socket = m_instrument.RemoteSocket();
+    m_registry.m_socketPort = socket.port;
+    m_registry.m_txTerm = socket.txTerm;
+    m_registry.m_rxTerm = socket.rxTerm;
     platform::Registry registry(kRegistryCompany, kRegistryProgram, RegistryFolder());
     const int rc = m_registry.Write(registry);
     if (rc != 0) platform::Trace("registry not written (%d): %s", rc, registry.FilePath().c_str());

@@ -42,7 +42,7 @@ struct CApplicationOptions {
     std::string shutdownCommand = "systemctl poweroff";
     std::string rebootCommand = "systemctl reboot";
     // The option port's start-up for boards 5 to 7 (0 or a negative code); empty: nothing to start.
-    std::function<int(int board)> optionPortStartup;
+    std::function<int(orbitrax::OptionBoard board)> optionPortStartup;
     // Menu commands and messages the frame leaves to later parts (the Play command of auto play among them).
     std::function<intptr_t(const platform::Message&)> frameCommand;
     // Start-up overrides after the last state: a data file to open, the auto-play setting.

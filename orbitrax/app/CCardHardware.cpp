@@ -29,7 +29,7 @@ private:
 CCardHardware::CCardHardware(CCardHardwareConfig config) : m_config(std::move(config)) {
     hwsim::BusConfig bus;
     bus.mainBoards = m_config.mainBoards;
-    bus.optionBoard = m_config.optionBoard;
+    bus.optionBoard = static_cast<int>(m_config.optionBoard);
     bus.fault = m_config.fault;
     m_bus = std::make_shared<hwsim::PciBus>(bus);
     orbitrax::CardSinks sinks;
@@ -62,14 +62,14 @@ int CCardHardware::OpenPorts(std::string& error) {
 
 int CCardHardware::OpenCard() { return m_card->OpenCard(); }
 
-int CCardHardware::OptionBoard() { return static_cast<int>(m_card->OptionBoard()); }
+orbitrax::OptionBoard CCardHardware::OptionBoard() { return m_card->OptionBoard(); }
 
 InstrumentEngine* CCardHardware::EngineFor(CInstrument& instrument) {
     if (!m_engine) m_engine = std::make_unique<CardInstrumentEngine>(instrument, *m_card, *m_clock);
     return m_engine.get();
 }
 
-int CCardHardware::ApplyClockSource(int source) {
+int CCardHardware::ApplyClockSource(orbitrax::ClockSource source) {
     if (m_engine) return m_engine->ApplyClockSource(source);
     return m_clock->ProgramReferenceClock(source, orbitrax::RateRatio{}, false);
 }

@@ -17,7 +17,7 @@
 
 struct CCardHardwareConfig {
     int mainBoards = 1;
-    int optionBoard = 0;  // 0 none .. 7 SMPTE 310M
+    orbitrax::OptionBoard optionBoard = orbitrax::OptionBoard::None;
     hwsim::DriverFault fault = hwsim::DriverFault::None;
     std::string playPort = "null";
     std::string recordPort = "null";
@@ -32,9 +32,9 @@ public:
     int OpenPorts(std::string& error);
 
     int OpenCard() override;
-    int OptionBoard() override;
+    orbitrax::OptionBoard OptionBoard() override;
     InstrumentEngine* EngineFor(CInstrument& instrument) override;
-    int ApplyClockSource(int source) override;
+    int ApplyClockSource(orbitrax::ClockSource source) override;
     int StartEventMonitor(platform::MessageQueue& mainWindow) override;
     int StopPlay() override;
     int StopCapture() override;

@@ -2,6 +2,7 @@
 // The file-list (loop-record) object: the list of files that the remote side gives for unattended
 // recording or playing, with its counters and log. Not stored in presets.
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -17,17 +18,23 @@ public:
 
     explicit CFileListRecorder(CInstrument& instrument) : m_instrument(&instrument) {}
 
+    // Off, counters 0, the log "e:\Orbitrax.log" with logging on, no files.
     void ResetToDefaults();
 
-    int m_enabled = 0;
-    uint32_t m_counters[4] = {0, 0, 0, 0};
-    std::string m_logPath = "e:\\Orbitrax.log";
-    bool m_logging = true;
-    std::vector<Entry> m_files;
+    bool Enabled() const { return m_enabled; }
+    const std::array<uint32_t, 4>& Counters() const { return m_counters; }
+    const std::string& LogPath() const { return m_logPath; }
+    bool Logging() const { return m_logging; }
+    const std::vector<Entry>& Files() const { return m_files; }
+    void AddFile(Entry entry) { m_files.push_back(std::move(entry)); }
 
     CInstrument& Instrument() const { return *m_instrument; }
-    void Rebind(CInstrument& instrument) { m_instrument = &instrument; }
 
 private:
     CInstrument* m_instrument;
+    bool m_enabled = false;
+    std::array<uint32_t, 4> m_counters{};
+    std::string m_logPath = "e:\\Orbitrax.log";
+    bool m_logging = true;
+    std::vector<Entry> m_files;
 };

@@ -1,8 +1,10 @@
 #pragma once
-
-#include "orbitrax/app/RunStatus.h"
 // What the frame controller asks of the window that shows it (the Qt main window, or the headless log):
 // the parts of a main frame that are not message boxes.
+
+#include "orbitrax/app/InstrumentState.h"
+#include "orbitrax/app/RunStatus.h"
+#include "orbitrax/engine/OptionInterface.h"
 
 class CFrameFace {
 public:
@@ -13,8 +15,8 @@ public:
     virtual bool StatusBarVisible() const = 0;
     virtual void ShowBars(bool toolbar, bool statusBar) = 0;
     // The menu of a system mode (Play, Record, file list) and the control bar of the fitted option board.
-    virtual void ShowModeMenu(int systemMode) = 0;
-    virtual void ShowOptionBar(int optionBoard) = 0;
+    virtual void ShowModeMenu(SystemMode mode) = 0;
+    virtual void ShowOptionBar(orbitrax::OptionBoard board) = 0;
     // The "Auto Play" count-down: shown with the seconds left, updated each second, closed with -1.
     // A face whose user presses Cancel calls CFrameController::CancelAutoPlay().
     virtual void ShowAutoPlayCountdown(int secondsLeft) = 0;

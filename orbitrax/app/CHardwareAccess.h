@@ -5,6 +5,9 @@
 
 #include <cstdint>
 
+#include "orbitrax/engine/ClockProgrammer.h"
+#include "orbitrax/engine/OptionInterface.h"
+
 class CInstrument;
 class InstrumentEngine;
 namespace platform {
@@ -17,11 +20,11 @@ public:
 
     // The card library's code: 0 (or 1, already open) success; -1..-6 and others as it documents them.
     virtual int OpenCard() = 0;
-    virtual int OptionBoard() = 0;  // 0 none .. 7 SMPTE 310M
+    virtual orbitrax::OptionBoard OptionBoard() = 0;
     // The instrument's engine hooks over this hardware, once the card is open; null: none (the
     // instrument then keeps its settings without driving anything).
     virtual InstrumentEngine* EngineFor(CInstrument&) { return nullptr; }
-    virtual int ApplyClockSource(int source) = 0;
+    virtual int ApplyClockSource(orbitrax::ClockSource source) = 0;
     // Starts the thread that turns hardware events into WM_ENGINE_ERROR messages to the main window.
     virtual int StartEventMonitor(platform::MessageQueue& mainWindow) = 0;
 

@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "orbitrax/app/CInstrument.h"
 #include "platform/Trace.h"
 
 namespace {
@@ -62,10 +61,10 @@ void CHeadlessFace::ShowBars(bool toolbar, bool statusBar) {
     m_statusBar = statusBar;
 }
 
-void CHeadlessFace::ShowModeMenu(int systemMode) { platform::Trace("mode menu %d", systemMode); }
+void CHeadlessFace::ShowModeMenu(SystemMode mode) { platform::Trace("mode menu %d", static_cast<int>(mode)); }
 
-void CHeadlessFace::ShowOptionBar(int optionBoard) {
-    Log(std::string("option board: ") + OptionBoardName(optionBoard));
+void CHeadlessFace::ShowOptionBar(orbitrax::OptionBoard board) {
+    Log(std::string("option board: ") + orbitrax::OptionBoardName(board));
 }
 
 void CHeadlessFace::ShowAutoPlayCountdown(int secondsLeft) {

@@ -24,8 +24,8 @@ public:
     bool ToolbarVisible() const override { return m_toolbar; }
     bool StatusBarVisible() const override { return m_statusBar; }
     void ShowBars(bool toolbar, bool statusBar) override;
-    void ShowModeMenu(int systemMode) override;
-    void ShowOptionBar(int optionBoard) override;
+    void ShowModeMenu(SystemMode mode) override;
+    void ShowOptionBar(orbitrax::OptionBoard board) override;
     void ShowAutoPlayCountdown(int secondsLeft) override;
 
     // One log line, as the face writes it.

@@ -1,19 +1,15 @@
 #include "orbitrax/app/CHwcIsdbTModulator.h"
 
-#include "orbitrax/app/CInstrument.h"
-
-void CHwcIsdbTModulator::ResetToDefaults() {
-    Restore(IsdbTModulatorSettings{});
-}
+#include "orbitrax/app/InstrumentResult.h"
 
 int CHwcIsdbTModulator::SetChannel(int channel) {
     if (channel < kFirstChannel || channel > kLastChannel) return kInstrumentRefused;
-    m_channel = channel;
+    m_s.m_channel = channel;
     return kInstrumentOk;
 }
 
-int CHwcIsdbTModulator::SetAsiFormat(int format) {
-    if (format != kAsiByte && format != kAsiPacket) return kInstrumentRefused;
-    m_asiFormat = format;
+int CHwcIsdbTModulator::SetAsiFormat(AsiFormat format) {
+    if (!IsValid(format)) return kInstrumentRefused;
+    m_s.m_asiFormat = format;
     return kInstrumentOk;
 }

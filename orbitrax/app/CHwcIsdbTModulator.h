@@ -6,26 +6,25 @@
 
 class CInstrument;
 
-class CHwcIsdbTModulator : public IsdbTModulatorSettings {
+class CHwcIsdbTModulator {
 public:
     static constexpr int kFirstChannel = 13;
     static constexpr int kLastChannel = 62;
 
     explicit CHwcIsdbTModulator(CInstrument& instrument) : m_instrument(&instrument) {}
 
-    void ResetToDefaults();
-    void Restore(const IsdbTModulatorSettings& stored) {
-        static_cast<IsdbTModulatorSettings&>(*this) = stored;
-    }
-    const IsdbTModulatorSettings& Stored() const { return *this; }
+    void ResetToDefaults() { m_s = IsdbTModulatorSettings{}; }
+    const IsdbTModulatorSettings& Stored() const { return m_s; }
+    void Restore(const IsdbTModulatorSettings& stored) { m_s = stored; }
 
     // UHF channel 13 to 62; -1 outside.
     int SetChannel(int channel);
-    int SetAsiFormat(int format);
+    int Channel() const { return m_s.m_channel; }
+    int SetAsiFormat(AsiFormat format);
 
     CInstrument& Instrument() const { return *m_instrument; }
-    void Rebind(CInstrument& instrument) { m_instrument = &instrument; }
 
 private:
     CInstrument* m_instrument;
+    IsdbTModulatorSettings m_s;
 };

@@ -6,28 +6,38 @@
 
 class CInstrument;
 
-class CIeee1394Port : public Ieee1394PortSettings {
+class CIeee1394Port {
 public:
     explicit CIeee1394Port(CInstrument& instrument) : m_instrument(&instrument) {}
 
+    // The stored settings to their defaults, and no nodes selected.
     void ResetToDefaults();
-    void Restore(const Ieee1394PortSettings& stored) { static_cast<Ieee1394PortSettings&>(*this) = stored; }
-    const Ieee1394PortSettings& Stored() const { return *this; }
+    const Ieee1394PortSettings& Stored() const { return m_s; }
+    void Restore(const Ieee1394PortSettings& stored) { m_s = stored; }
 
+    // Record side: restart the input in Record mode, refused during a capture.
     int SetPartialTs(bool on);
     int SetInputAsi(bool asi);
-    int SetMode(int mode);  // 1 probe, 2 point-to-point, 4 tuner
+    int SetMode(Ieee1394Mode mode);
     int SetToTuner(bool on);
-    int SetAsiFormat(int format);
+    int SetAsiFormat(AsiFormat format);
 
-    // Not stored: the selected nodes (indices into the node catalogue) and the connection state.
-    int m_sourceNode = -1;
-    int m_destNode = -1;
-    int m_connected = 0;
+    // Not stored: the selected nodes (indices into the node catalogue, -1 none) and the connection.
+    int SourceNode() const { return m_sourceNode; }
+    int DestNode() const { return m_destNode; }
+    void SelectNodes(int source, int dest) {
+        m_sourceNode = source;
+        m_destNode = dest;
+    }
+    bool Connected() const { return m_connected; }
+    void SetConnected(bool connected) { m_connected = connected; }
 
     CInstrument& Instrument() const { return *m_instrument; }
-    void Rebind(CInstrument& instrument) { m_instrument = &instrument; }
 
 private:
     CInstrument* m_instrument;
+    Ieee1394PortSettings m_s;
+    int m_sourceNode = -1;
+    int m_destNode = -1;
+    bool m_connected = false;
 };

@@ -1,24 +1,15 @@
 #include "orbitrax/app/CInstrument.h"
 
 #include <chrono>
-#include <cstdio>
 #include <numeric>
 #include <thread>
 
-#include "orbitrax/engine/WindowMessages.h"
 #include "orbitrax/app/InstrumentPaths.h"
-#include "platform/DiskSpace.h"
-#include "platform/DriveMap.h"
+#include "orbitrax/engine/WindowMessages.h"
 #include "platform/Event.h"
-#include "platform/MessageQueue.h"
 #include "platform/Uptime.h"
 
 namespace {
-
-constexpr const char* kStreamTypeNames[] = {"MPEG2",  "DVB",    "ARIB",   "ATSC",     "M-TMCC",
-                                            "S-TMCC", "NON TS", "ISDB-T", "PartialTS"};
-constexpr const char* kOptionBoardNames[] = {"None", "ASI",      "Univ I/F",         "BNC I/F",
-                                             "DHEI", "IEEE1394", "ISDB-T Modulator", "SMPTE310M"};
 
 // The stop-before-change polls the run thread this often, this many times.
 constexpr int kStopPollMs = 100;
@@ -26,29 +17,17 @@ constexpr int kStopPolls = 50;
 
 constexpr uint64_t kUptimeNeededSeconds = 100;
 
-bool InRange(int v, int lo, int hi) {
-    return v >= lo && v <= hi;
-}
+bool InRange(int v, int lo, int hi) { return v >= lo && v <= hi; }
 
 }  // namespace
-
-const char* StreamTypeName(int type, std::string& scratch) {
-    if (InRange(type, 0, 8)) return kStreamTypeNames[type];
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "#%d", type);
-    scratch = buf;
-    return scratch.c_str();
-}
-
-const char* OptionBoardName(int board) {
-    return kOptionBoardNames[InRange(board, 0, 7) ? board : 0];
-}
 
 CInstrument::CInstrument()
     : m_ieee1394(*this),
       m_smpte310m(*this),
       m_modulator(*this),
       m_fileList(*this),
+      m_play(*this),
+      m_record(*this),
       m_runDone(platform::Event::Create("", platform::Event::Reset::Manual, false)) {
     m_sleep = [](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); };
     ResetToDefaults();
@@ -66,18 +45,18 @@ void CInstrument::ResetToDefaults() {
     m_smpte310m.ResetToDefaults();
     m_modulator.ResetToDefaults();
     m_fileList.ResetToDefaults();
-    m_playStreamType = kStreamArib;
-    m_recordStreamType = kStreamArib;
+    m_playStreamType = ts::StreamType::Arib;
+    m_recordStreamType = ts::StreamType::Arib;
     m_currentFile.clear();
     m_timePacketClock = CTimePacketClock::Now();
 }
 
 int CInstrument::PresetReset(const std::function<void()>& resetDocumentAndViews) {
     m_ui->SetWaitCursor(true);
-    if (IsRecordMode() || m_systemMode != kModePlay) {
+    if (IsRecordMode() || m_systemMode != ::SystemMode::Play) {
         if (m_recording) SendToMainWindow(orbitrax::CommandMessage(orbitrax::kCmdStop));
         SendToMainWindow(orbitrax::CommandMessage(orbitrax::kCmdPlayMode));
-        if (IsRecordMode() || m_systemMode != kModePlay || m_recording) {
+        if (IsRecordMode() || m_systemMode != ::SystemMode::Play || m_recording) {
             m_ui->SetWaitCursor(false);
             return kWrongMode;
         }
@@ -85,35 +64,59 @@ int CInstrument::PresetReset(const std::function<void()>& resetDocumentAndViews)
     StopPlayForChange();
     SetRamSource(false);
     ResetToDefaults();
-    m_engine->ApplyClockSource(kClockInternal);
-    for (orbitrax::StatusPane pane : {orbitrax::kPaneStreamType, orbitrax::kPanePacketSize, orbitrax::kPaneClockSource, orbitrax::kPaneRate}) RefreshPane(pane);
+    m_engine->ApplyClockSource(orbitrax::ClockSource::Internal);
+    for (orbitrax::StatusPane pane :
+         {orbitrax::kPaneStreamType, orbitrax::kPanePacketSize, orbitrax::kPaneClockSource, orbitrax::kPaneRate})
+        RefreshPane(pane);
     if (resetDocumentAndViews) resetDocumentAndViews();
     m_ui->SetWaitCursor(false);
     return kInstrumentOk;
 }
 
-// ---- Queries ----
-
-double CInstrument::RateMbps() const {
-    if (m_s.m_rateDen == 0) return 0.0;
-    return 27.0 * m_s.m_rateNum / m_s.m_rateDen;
-}
+// ---- Modes, run state, option board ----
 
 bool CInstrument::Is310mPortMode() const {
-    return m_optionBoard == kBoardSmpte310m && m_smpte310m.m_port310m == 1;
+    return m_optionBoard == orbitrax::OptionBoard::Smpte310m && m_smpte310m.Port310m();
 }
 
-int CInstrument::RunState() const {
-    if (!IsRecordMode()) return m_runThread ? kRunPlaying : kRunIdle;
-    if (m_recording) return kRunCapturing;
-    return m_runThread ? kRunMonitoring : kRunIdle;
+::RunState CInstrument::RunState() const {
+    if (!IsRecordMode()) return m_runThread ? ::RunState::Playing : ::RunState::Idle;
+    if (m_recording) return ::RunState::Capturing;
+    return m_runThread ? ::RunState::Monitoring : ::RunState::Idle;
 }
 
-void CInstrument::SetOptionBoard(int board) {
-    m_optionBoard = InRange(board, 0, 7) ? board : kBoardNone;
+void CInstrument::SetOptionBoard(orbitrax::OptionBoard board) {
+    m_optionBoard = orbitrax::OptionBoardFromNumber(static_cast<int>(board));
 }
 
-// ---- Engine and window helpers ----
+void CInstrument::SetRecordMode(bool record) {
+    m_s.m_recordMode = record;
+    if (m_systemMode != ::SystemMode::FileList) m_systemMode = record ? ::SystemMode::Record : ::SystemMode::Play;
+}
+
+void CInstrument::SetSystemMode(::SystemMode mode) {
+    m_systemMode = InRange(static_cast<int>(mode), 0, 2) ? mode : ::SystemMode::Play;
+    if (m_systemMode != ::SystemMode::FileList) m_s.m_recordMode = m_systemMode == ::SystemMode::Record;
+}
+
+void CInstrument::RunStarted() { m_runDone->ResetEvent(); }
+
+void CInstrument::RunEnded() { m_runDone->Set(); }
+
+void CInstrument::WaitForCompletion() {
+    const ::RunState state = RunState();
+    if ((state == ::RunState::Playing && !m_s.m_loop) || state == ::RunState::Capturing)
+        m_runDone->Wait(platform::Event::kInfinite);
+}
+
+int CInstrument::CheckSystemUptime() {
+    if (m_uptimePassed) return kInstrumentOk;
+    if (platform::UptimeSeconds() <= kUptimeNeededSeconds) return kSystemJustStarted;
+    m_uptimePassed = true;
+    return kInstrumentOk;
+}
+
+// ---- The main window ----
 
 void CInstrument::PostToMainWindow(const platform::Message& message) {
     if (m_mainWindow != nullptr) m_mainWindow->Post(message);
@@ -142,14 +145,10 @@ int CInstrument::PlaySideChanged() {
     return kInstrumentOk;
 }
 
-// ---- Play-side setters ----
-
-bool CInstrument::ValidPacketSize(int size) {
-    return size == 188 || size == 204 || size == 208 || size == 0 || size == 192;
-}
+// ---- Play side ----
 
 int CInstrument::SetPacketSize(int size) {
-    if (!ValidPacketSize(size)) return kInstrumentRefused;
+    if (!IsOutputPacketSize(size)) return kInstrumentRefused;
     if (Is310mPortMode() && size != 188) return kNotAllowedIn310mPort;
     m_s.m_packetSize = size;
     PlaySideChanged();
@@ -162,15 +161,14 @@ int CInstrument::SetRate(uint32_t num, uint32_t den) {
     const uint32_t g = std::gcd(num, den);
     num /= g;
     den /= g;
-    if (Is310mPortMode() && !(num == kVsbRateNum && (den == kVsb8RateDen || den == kVsb16RateDen)))
-        return kNotAllowedIn310mPort;
+    if (Is310mPortMode() && !IsVsbRate(num, den)) return kNotAllowedIn310mPort;
     // The synthesiser may not make the ratio exactly; what it makes is what is kept.
     const int rc = m_engine->ProgramRate(num, den);
     if (rc < 0) return rc;
     if (num == 0 || den == 0) return kInstrumentRefused;
-    const uint32_t g2 = std::gcd(num, den);
-    m_s.m_rateNum = num / g2;
-    m_s.m_rateDen = den / g2;
+    const uint32_t made = std::gcd(num, den);
+    m_s.m_rateNum = num / made;
+    m_s.m_rateDen = den / made;
     PlaySideChanged();
     RefreshPane(orbitrax::kPaneRate);
     return kInstrumentOk;
@@ -183,26 +181,19 @@ int CInstrument::SetRateMbps(double mbps) {
 }
 
 int CInstrument::SetDefaultRate(uint32_t num, uint32_t den) {
-    if (num == 0 || den == 0) return kInstrumentRefused;
-    const uint32_t g = std::gcd(num, den);
-    m_s.m_defaultRateNum = num / g;
-    m_s.m_defaultRateDen = den / g;
+    if (m_s.SetDefaultRate(num, den) < 0) return kInstrumentRefused;
     return PlaySideChanged();
 }
 
 int CInstrument::SetPcrInitial(uint64_t base, uint16_t ext) {
-    // 33 bits of base, 9 of extension, as the PCR field holds them.
-    if (base >= (uint64_t{1} << 33) || ext >= 512) return kInstrumentRefused;
-    m_s.m_pcrBase = base;
-    m_s.m_pcrExt = ext;
+    if (m_s.SetPcrInitial(base, ext) < 0) return kInstrumentRefused;
     return PlaySideChanged();
 }
 
-int CInstrument::SetClockSource(int source) {
-    if (!InRange(source, kClockInternal, kClockExtRefIfft)) return kInstrumentRefused;
-    if (Is310mPortMode() && (source == kClockExtParallel || source == kClockExtSerial))
-        return kNotAllowedIn310mPort;
-    const int old = m_s.m_clockSource;
+int CInstrument::SetClockSource(orbitrax::ClockSource source) {
+    if (!IsValid(source)) return kInstrumentRefused;
+    if (Is310mPortMode() && orbitrax::IsExternalClock(source)) return kNotAllowedIn310mPort;
+    const orbitrax::ClockSource old = m_s.m_clockSource;
     m_s.m_clockSource = source;
     const int rc = m_engine->ApplyClockSource(source);
     if (rc < 0) {
@@ -224,35 +215,30 @@ int CInstrument::SetUpdate(bool on) {
     return PlaySideChanged();
 }
 
-int CInstrument::SetSync(int sync) {
-    if (!InRange(sync, kSyncTsPacket, kSyncNonTs)) return kInstrumentRefused;
-    if (Is310mPortMode() && sync != kSyncTsPacket) return kNotAllowedIn310mPort;
+int CInstrument::SetSync(orbitrax::PlaySync sync) {
+    if (!IsValid(sync)) return kInstrumentRefused;
+    if (Is310mPortMode() && sync != orbitrax::PlaySync::TsPacket) return kNotAllowedIn310mPort;
     m_s.m_sync = sync;
     return PlaySideChanged();
 }
 
 int CInstrument::SetPsyncOn(bool on) {
-    m_s.m_psyncOn = on;
-    if (!on) m_s.m_dvalidOn = 0;  // D-valid needs P-sync
+    m_s.SetPsyncOn(on);
     return PlaySideChanged();
 }
 
 int CInstrument::SetPsyncInterval(int bytes) {
-    if (!InRange(bytes, 16, 255)) return kInstrumentRefused;
-    m_s.m_psyncInterval = bytes;
-    if (m_s.m_dvalidWidth > bytes) m_s.m_dvalidWidth = bytes;
+    if (m_s.SetPsyncInterval(bytes) < 0) return kInstrumentRefused;
     return PlaySideChanged();
 }
 
 int CInstrument::SetDvalidOn(bool on) {
-    if (on && !m_s.m_psyncOn) return kInstrumentRefused;
-    m_s.m_dvalidOn = on;
+    if (m_s.SetDvalidOn(on) < 0) return kInstrumentRefused;
     return PlaySideChanged();
 }
 
 int CInstrument::SetDvalidWidth(int bytes) {
-    if (!InRange(bytes, 16, 255) || bytes > m_s.m_psyncInterval) return kInstrumentRefused;
-    m_s.m_dvalidWidth = bytes;
+    if (m_s.SetDvalidWidth(bytes) < 0) return kInstrumentRefused;
     return PlaySideChanged();
 }
 
@@ -264,41 +250,82 @@ int CInstrument::SetLoop(bool on) {
 int CInstrument::SetStartStopPositions(uint64_t start, uint64_t stop) {
     m_s.m_startPos = start;
     m_s.m_stopPos = stop;
-    m_ramReload = true;  // the RAM copy covers the old range
+    m_play.SetRamReload(true);  // the RAM copy covers the old range
     return PlaySideChanged();
 }
 
-int CInstrument::SetPcrStress(const PcrStress& st) {
-    if (!InRange(st.pattern, 0, 6) || !InRange(st.pid, -1, 0x1FFF) || !InRange(st.pid2, -1, 0x1FFF))
-        return kInstrumentRefused;
-    m_s.m_pcrStressOn = st.on;
-    m_s.m_pcrStressPid = static_cast<int16_t>(st.pid);
-    m_s.m_pcrStressPid2 = static_cast<int16_t>(st.pid2);
-    m_s.m_pcrStressPattern = st.pattern;
-    m_s.m_pcrStressAmplitude = st.amplitude;
-    m_s.m_pcrStressPeriod = st.period;
-    m_s.m_pcrStressPulseWidth = st.pulseWidth;
+int CInstrument::SetPcrStress(const PcrStressSetting& stress) {
+    if (m_s.SetPcrStress(stress) < 0) return kInstrumentRefused;
     return PlaySideChanged();
 }
 
-int CInstrument::SetExternalReference(int select, uint32_t num, uint32_t den) {
-    if (select < 0 || num == 0 || den == 0) return kInstrumentRefused;
-    m_s.m_extRefSelect = select;
-    m_s.m_extRefNum = num;
-    m_s.m_extRefDen = den;
+int CInstrument::SetExternalReference(ExternalReference select, uint32_t num, uint32_t den) {
+    if (m_s.SetExternalReference(select, num, den) < 0) return kInstrumentRefused;
     return PlaySideChanged();
 }
 
-// ---- Other settings ----
-
-int CInstrument::SetStandard(int standard) {
-    if (!InRange(standard, kStreamMpeg2, kStreamAtsc)) return kInstrumentRefused;
-    m_s.m_standard = static_cast<int16_t>(standard);
+int CInstrument::SetRamSource(bool ram) {
+    if (!ram) {
+        m_engine->FreeRamBuffer();
+        m_s.m_ramSource = false;
+        return kInstrumentOk;
+    }
+    if (!m_engine->HasRamBuffer()) {
+        if (!IsRecordMode()) StopPlayForChange();
+        m_ui->SetWaitCursor(true);
+        const int rc = m_engine->AllocateRamBuffer();
+        m_ui->SetWaitCursor(false);
+        if (rc < 0) {
+            // The system's own reason, as the buffer's step-down got it.
+            const std::string reason = m_engine->RamBufferError();
+            if (!reason.empty()) m_ui->ShowMessage(MessageKind::Error, reason);
+            return rc;
+        }
+    }
+    m_s.m_ramSource = true;
+    m_play.SetRamReload(true);
+    RefreshPane(orbitrax::kPaneRamBuffer);
     return kInstrumentOk;
 }
 
-int CInstrument::SetNumeric(int numeric) {
-    if (!InRange(numeric, 0, 2)) return kInstrumentRefused;
+// The SMPTE 310M port: the VSB rate, 188-byte packets and TS sync, without the port's own checks.
+int CInstrument::Enter310mPort() {
+    m_s.m_rateNum = kVsbRateNum;
+    m_s.m_rateDen = m_smpte310m.RateDen();
+    m_s.m_packetSize = 188;
+    m_s.m_sync = orbitrax::PlaySync::TsPacket;
+    uint32_t num = m_s.m_rateNum, den = m_s.m_rateDen;
+    const int rc = m_engine->ProgramRate(num, den);
+    StopPlayForChange();
+    RefreshPane(orbitrax::kPanePacketSize);
+    RefreshPane(orbitrax::kPaneRate);
+    return rc < 0 ? rc : kInstrumentOk;
+}
+
+// ---- Record side ----
+
+int CInstrument::SetLevel(orbitrax::SignalLevel level) { return m_record.SetLevel(level); }
+int CInstrument::SetFormat(DataFormat format) { return m_record.SetFormat(format); }
+int CInstrument::SetClockRising(bool rising) { return m_record.SetClockRising(rising); }
+int CInstrument::SetTermination(bool on) { return m_record.SetTermination(on); }
+int CInstrument::SetSingleEnded(bool singleEnded) { return m_record.SetSingleEnded(singleEnded); }
+int CInstrument::SetExpansionIn(bool on) { return m_record.SetExpansionIn(on); }
+int CInstrument::SetThroughOut(bool on) { return m_record.SetThroughOut(on); }
+int CInstrument::SetUsePsync(bool on) { return m_record.SetUsePsync(on); }
+int CInstrument::SetRecordFromSpi(bool spi) { return m_record.SetRecordFromSpi(spi); }
+int CInstrument::SetIgnoreDvalid(bool ignore) { return m_record.SetIgnoreDvalid(ignore); }
+int CInstrument::SetExternalStartStop(TriggerEdge edge) { return m_record.SetExternalStartStop(edge); }
+
+// ---- Other settings ----
+
+int CInstrument::SetStandard(ts::StreamType standard) {
+    if (!ts::IsStandard(standard)) return kInstrumentRefused;
+    m_s.m_standard = standard;
+    return kInstrumentOk;
+}
+
+int CInstrument::SetNumeric(orbitrax::analysis::NumericFormat numeric) {
+    if (!IsValid(numeric)) return kInstrumentRefused;
     m_s.m_numeric = numeric;
     return kInstrumentOk;
 }
@@ -330,20 +357,20 @@ int CInstrument::SetTriggerPercent(int percent) {
     return kInstrumentOk;
 }
 
-int CInstrument::SetAsiFormat(int format) {
-    if (!InRange(format, kAsiByte, kAsiPacket)) return kInstrumentRefused;
+int CInstrument::SetAsiFormat(AsiFormat format) {
+    if (!IsValid(format)) return kInstrumentRefused;
     m_s.m_asiFormat = format;
     return kInstrumentOk;
 }
 
-int CInstrument::SetPiClock(int piClock) {
-    if (!InRange(piClock, kPiClockX1, kPiClockX8)) return kInstrumentRefused;
+int CInstrument::SetPiClock(PiClock piClock) {
+    if (!IsValid(piClock)) return kInstrumentRefused;
     m_s.m_piClock = piClock;
     return kInstrumentOk;
 }
 
-int CInstrument::SetPositionFormat(int format) {
-    if (!InRange(format, 0, 1)) return kInstrumentRefused;
+int CInstrument::SetPositionFormat(PositionFormat format) {
+    if (!IsValid(format)) return kInstrumentRefused;
     m_s.m_positionFormat = format;
     return kInstrumentOk;
 }
@@ -369,8 +396,8 @@ int CInstrument::SetIsdbtConvert(bool on) {
     return kInstrumentOk;
 }
 
-int CInstrument::SetTimePacketMode(int mode) {
-    if (!InRange(mode, 0, 2)) return kInstrumentRefused;
+int CInstrument::SetTimePacketMode(orbitrax::TimePacketMode mode) {
+    if (!IsValid(mode)) return kInstrumentRefused;
     m_s.m_timePacketMode = mode;
     return kInstrumentOk;
 }
@@ -380,74 +407,15 @@ int CInstrument::SetTimePacketClock(CTimePacketClock clock) {
     return kInstrumentOk;
 }
 
-int CInstrument::SetRamSource(bool ram) {
-    if (!ram) {
-        m_engine->FreeRamBuffer();
-        m_s.m_ramSource = 0;
-        return kInstrumentOk;
-    }
-    if (!m_engine->HasRamBuffer()) {
-        if (!IsRecordMode()) StopPlayForChange();
-        m_ui->SetWaitCursor(true);
-        const int rc = m_engine->AllocateRamBuffer();
-        m_ui->SetWaitCursor(false);
-        if (rc < 0) {
-            // The system's own reason, as the buffer's step-down got it.
-            const std::string reason = m_engine->RamBufferError();
-            if (!reason.empty()) m_ui->ShowMessage(MessageKind::Error, reason);
-            return rc;
-        }
-    }
-    m_s.m_ramSource = 1;
-    m_ramReload = true;
-    RefreshPane(orbitrax::kPaneRamBuffer);
-    return kInstrumentOk;
-}
+// ---- The opened file ----
 
-void CInstrument::SetRecordMode(bool record) {
-    m_s.m_recordMode = record;
-    if (m_systemMode != kModeFileList) m_systemMode = record ? kModeRecord : kModePlay;
-}
-
-void CInstrument::SetSystemMode(int mode) {
-    m_systemMode = InRange(mode, kModePlay, kModeFileList) ? mode : kModePlay;
-    if (m_systemMode != kModeFileList) m_s.m_recordMode = m_systemMode == kModeRecord;
-}
-
-void CInstrument::SetPlayStreamType(int type) {
-    m_playStreamType = static_cast<int16_t>(type);
+void CInstrument::SetPlayStreamType(ts::StreamType type) {
+    m_playStreamType = type;
     RefreshPane(orbitrax::kPaneStreamType);
 }
 
-void CInstrument::SetRecordStreamType(int type) {
-    m_recordStreamType = static_cast<int16_t>(type);
-}
-
-void CInstrument::SetPositionUnit(int unit) {
-    if (InRange(unit, kUnitPackets, kUnitBytes)) m_s.m_positionUnit = static_cast<uint8_t>(unit);
-}
-
-// ---- Runs ----
-
-void CInstrument::RunStarted() {
-    m_runDone->ResetEvent();
-}
-
-void CInstrument::RunEnded() {
-    m_runDone->Set();
-}
-
-void CInstrument::WaitForCompletion() {
-    const int state = RunState();
-    if ((state == kRunPlaying && !m_s.m_loop) || state == kRunCapturing)
-        m_runDone->Wait(platform::Event::kInfinite);
-}
-
-int CInstrument::CheckSystemUptime() {
-    if (m_uptimePassed) return kInstrumentOk;
-    if (platform::UptimeSeconds() <= kUptimeNeededSeconds) return kSystemJustStarted;
-    m_uptimePassed = true;
-    return kInstrumentOk;
+void CInstrument::SetPositionUnit(PositionUnit unit) {
+    if (IsValid(unit)) m_s.m_positionUnit = unit;
 }
 
 // ---- Files and folders ----
@@ -472,16 +440,107 @@ std::string CInstrument::ResolveRemotePresetFile(std::string_view name) const {
 }
 
 uint64_t CInstrument::DataDriveFreeSpace() const {
-    std::string host;
-    std::string drive;
-    if (!m_s.m_dataFolder.empty() && m_s.m_dataFolder.front() == '/')
-        host = m_s.m_dataFolder;  // a native folder is its own drive
-    else if (DriveOfFolder(m_s.m_dataFolder, drive))
-        host = platform::Drives().ToHost(drive.size() == 2 ? drive + "\\" : drive);
-    uint64_t freeBytes = 0, totalBytes = 0;
-    if (host.empty() || platform::GetDiskSpace(host, freeBytes, totalBytes) < 0) {
+    uint64_t freeBytes = 0;
+    if (FreeSpaceOfFolder(m_s.m_dataFolder, freeBytes) < 0) {
         m_ui->ShowMessage(MessageKind::Error, FileMessage("Drive not accessible", m_s.m_dataFolder));
         return 0;
     }
     return freeBytes;
+}
+
+// ---- The preset record ----
+
+PresetRecord CInstrument::CurrentRecord() const {
+    PresetRecord rec;
+    rec.settings = m_s;
+    rec.timePacketClockLocal = m_timePacketClock.ToLocal();
+    rec.ieee1394 = m_ieee1394.Stored();
+    rec.smpte310m = m_smpte310m.Stored();
+    rec.modulator = m_modulator.Stored();
+    return rec;
+}
+
+void CInstrument::Serialize(ArchiveWriter& ar) const {
+    WritePresetRecord(ar, CurrentRecord());
+}
+
+void CInstrument::ApplyLoadedRecord(const PresetRecord& rec) {
+    const ts::StreamType standard = m_s.m_standard;
+    m_s = rec.settings;
+    // An analysis standard outside MPEG2..ATSC (a damaged or foreign file) would make a plain TS be taken
+    // for one of the probe's own formats, already in the data file re-opened by the mode switch.
+    if (!ts::IsStandard(m_s.m_standard)) m_s.m_standard = standard;
+    m_ieee1394.Restore(rec.ieee1394);
+    m_smpte310m.Restore(rec.smpte310m);
+    m_modulator.Restore(rec.modulator);
+}
+
+// Positions 2 to 10 are in: the mode and the source take effect before the rest is read, so that the
+// data file re-opened by the Play-mode switch gets its analysis overwritten by the record's values.
+void CInstrument::ApplyModeAndSource(PresetRecord& rec) {
+    const bool wantRam = rec.settings.m_ramSource;
+    ApplyLoadedRecord(rec);
+    if (!m_s.m_recordMode) {
+        if (m_systemMode != ::SystemMode::FileList) m_systemMode = ::SystemMode::Play;
+        SendToMainWindow(orbitrax::CommandMessage(orbitrax::kCmdPlayMode));
+    }
+    if (wantRam) {
+        m_s.m_ramSource = m_engine->HasRamBuffer() || m_engine->AllocateRamBuffer() >= 0;
+        if (m_s.m_ramSource) m_play.SetRamReload(true);
+    } else {
+        m_engine->FreeRamBuffer();
+        m_s.m_ramSource = false;
+    }
+    // Whatever the switch changed is the base for the fields still to come.
+    const int32_t version = rec.version;
+    const uint64_t clock = rec.timePacketClockLocal;
+    rec = CurrentRecord();
+    rec.version = version;
+    rec.timePacketClockLocal = clock;
+}
+
+int CInstrument::Serialize(ArchiveReader& ar) {
+    PresetRecord rec = CurrentRecord();
+    const uint64_t clockBefore = rec.timePacketClockLocal;
+    const int rc = ReadPresetRecord(ar, rec, [this](PresetRecord& r) { ApplyModeAndSource(r); });
+    // A packet size no output can have (a damaged or foreign file) would size the player's packet
+    // buffer: the one in use stays.
+    if (!IsOutputPacketSize(rec.settings.m_packetSize)) rec.settings.m_packetSize = m_s.m_packetSize;
+    ApplyLoadedRecord(rec);
+    if (rec.timePacketClockLocal != clockBefore)
+        m_timePacketClock = CTimePacketClock::FromLocal(rec.timePacketClockLocal);
+    if (rc != kArchiveOk) return rc;
+    ApplyAfterLoad();
+    return kArchiveOk;
+}
+
+void CInstrument::ApplyAfterLoad() {
+    using orbitrax::OptionBoard;
+    if (m_s.m_pcrStressOn && m_markStressPid) m_markStressPid(m_s.m_pcrStressPid, m_s.m_pcrStressPid2);
+    if (m_s.m_recordMode) {
+        const TriggerEdge edge = m_s.m_externalStartStop;
+        m_engine->ArmExternalTrigger(edge == TriggerEdge::Rising || edge == TriggerEdge::Falling ? edge
+                                                                                                  : TriggerEdge::Off);
+    }
+    if (m_optionBoard == OptionBoard::None) m_s.m_recordFromSpi = true;
+    if (m_optionBoard == OptionBoard::BncIf && m_s.m_level == orbitrax::SignalLevel::Lvds)
+        m_s.m_level = orbitrax::SignalLevel::Ecl;
+    switch (m_optionBoard) {
+        case OptionBoard::Ieee1394:
+            m_engine->Disconnect1394();
+            m_ieee1394.SetConnected(false);
+            if (!m_s.m_recordMode) m_engine->Setup1394ForPlay();
+            break;
+        case OptionBoard::Smpte310m:
+            m_smpte310m.SetPort310m(m_smpte310m.Port310m());
+            break;
+        case OptionBoard::IsdbtModulator:
+            SendToMainWindow(
+                orbitrax::ModulatorChannelMessage{orbitrax::ModulatorChannel::Show, m_modulator.Channel()}.ToMessage());
+            break;
+        default:
+            break;
+    }
+    m_engine->ApplyClockSource(m_s.m_clockSource);
+    if (m_s.m_recordMode) SendToMainWindow(orbitrax::CommandMessage(orbitrax::kCmdRecordMode));
 }

@@ -1,15 +1,17 @@
 #pragma once
-// The instrument's settings and control state: every user setting of play, record and the fitted option
-// interface, the option-port blocks, and the run-time state that the engine and the frame report into
-// it. Menus, dialogs, remote commands and the engine all go through these operations; none keeps a copy.
+// The instrument: every user setting of play, record and the fitted option interface, the option-port
+// blocks, and the run-time state that the engine and the frame report into it. Menus, dialogs, remote
+// commands and the engine all go through these operations; none keeps a copy of a setting.
 //
-// A setter returns 0 or a negative code and leaves the settings as they were when it refuses. A setter
-// that would disturb a running playback stops it first (the next start takes the new value); in Record
-// mode an option-interface change restarts the input monitor and is refused during a capture.
+// A setter returns 0 or a negative code (InstrumentResult.h) and leaves the settings as they were when it
+// refuses. A setter that would disturb a running playback stops it first (the next start takes the new
+// value); in Record mode an option-interface change restarts the input monitor and is refused during a
+// capture. Every operation runs on the main thread; the remote side reaches it through the main window.
+//
+// The work is done by parts: the stored settings and their rules (InstrumentSettings), the play side
+// (CPlaySide), the record side (CRecordSide), the file names (InstrumentPaths), the option blocks.
 
-#include <array>
 #include <atomic>
-#include <vector>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -20,68 +22,30 @@
 #include "orbitrax/app/CFileListRecorder.h"
 #include "orbitrax/app/CHwcIsdbTModulator.h"
 #include "orbitrax/app/CIeee1394Port.h"
+#include "orbitrax/app/CPlaySide.h"
+#include "orbitrax/app/CRecordSide.h"
 #include "orbitrax/app/CSmpte310mPort.h"
 #include "orbitrax/app/CTimePacketClock.h"
 #include "orbitrax/app/InstrumentEngine.h"
+#include "orbitrax/app/InstrumentResult.h"
 #include "orbitrax/app/InstrumentSettings.h"
+#include "orbitrax/app/InstrumentState.h"
 #include "orbitrax/app/PresetRecord.h"
 #include "orbitrax/app/UserInterface.h"
+#include "platform/MessageQueue.h"
 
 namespace platform {
 class Event;
-class MessageQueue;
-}  // namespace platform
-
-// Result codes of the instrument's operations (their texts belong to the frame).
-enum InstrumentResult : int {
-    kInstrumentOk = 0,
-    kInstrumentRefused = -1,  // capture running, no option board, input restart failed, bad value
-    kNotAllowedIn310mPort = -23990,
-    kNo1394NodeSelected = -24000,
-    kWrongMode = -32749,
-    kCaptureIsRunning = -32753,
-    kSystemJustStarted = -32754,
-    kRamBufferTooSmall = -32755,
-    kNoDataFile = -32756,
-};
-
-// What the opened data file tells a playback (from the document's analysis).
-struct PlayFileFacts {
-    int64_t fileSize = 0;
-    int64_t headerOffset = 0;
-    int filePacketSize = 188;
-    uint32_t isdbtFrameLength = 0;  // packets of one OFDM frame; 0 when not ISDB-T
-    bool isdbTsb = false;
-    std::vector<orbitrax::PlayPcrPid> pcrPids;
-    std::array<uint16_t, 8192> entryOfPid{};
-    PlayFileFacts() { entryOfPid.fill(orbitrax::kNoPcrEntry); }
-};
-
-// An IEEE 1394 card operation that failed with its code n.
-constexpr int Ieee1394CardError(int n) {
-    return n - 25000;
 }
 
-// Option boards as stored in m_optionBoard (the card library's numbering).
-enum OptionBoardId : int {
-    kBoardNone = 0,
-    kBoardAsi = 1,
-    kBoardUnivIf = 2,
-    kBoardBncIf = 3,
-    kBoardDhei = 4,
-    kBoardIeee1394 = 5,
-    kBoardIsdbTModulator = 6,
-    kBoardSmpte310m = 7,
+// The remote-control socket's settings, kept in the registry.
+struct RemoteSocketSettings {
+    int port = 0xC000;
+    int txTerm = 2;  // terminator after each reply
+    int rxTerm = 0;  // terminator that ends a received message
+
+    bool operator==(const RemoteSocketSettings&) const = default;
 };
-
-// System modes reported by the mode query.
-enum SystemMode : int { kModePlay = 0, kModeRecord = 1, kModeFileList = 2 };
-
-// Run states: Play mode 1 while playing; Record mode 3 while capturing, 2 while the monitor runs.
-enum RunState : int { kRunIdle = 0, kRunPlaying = 1, kRunMonitoring = 2, kRunCapturing = 3 };
-
-const char* StreamTypeName(int type, std::string& scratch);  // "#%d" for an unknown type
-const char* OptionBoardName(int board);
 
 class CInstrument {
 public:
@@ -90,82 +54,56 @@ public:
     CInstrument(const CInstrument&) = delete;
     CInstrument& operator=(const CInstrument&) = delete;
 
-    // Wiring (set before use; each may be left unset, and then nothing is shown or driven).
+    // ---- Wiring (each may be left unset: then nothing is shown or driven) ----
     void SetUserInterface(UserInterface* ui) { m_ui = ui ? ui : &m_silentUi; }
     void SetEngine(InstrumentEngine* engine) { m_engine = engine ? engine : &m_nullEngine; }
     void SetMainWindow(platform::MessageQueue* mainWindow) { m_mainWindow = mainWindow; }
     // How the stop-before-change waits between polls (tests make it instant).
     void SetSleep(std::function<void(int ms)> sleep);
     // The tree view's mark of the stressed PCR item, applied by a preset load.
-    void SetStressPidMarker(std::function<void(int pid, int pid2)> mark) {
-        m_markStressPid = std::move(mark);
-    }
+    void SetStressPidMarker(std::function<void(int pid, int pid2)> mark) { m_markStressPid = std::move(mark); }
     UserInterface& Ui() const { return *m_ui; }
     InstrumentEngine& Engine() const { return *m_engine; }
 
+    // ---- The stored settings as a whole ----
+    const InstrumentSettings& Settings() const { return m_s; }
+    double RateMbps() const { return m_s.RateMbps(); }
+    const CTimePacketClock& TimePacketClock() const { return m_timePacketClock; }
     // Every stored field to its default, the option blocks and the file list too; run state untouched.
     void ResetToDefaults();
-    // The remote preset reset (WM_PRESET_RESET): out of Record mode (a capture stopped first; -32749 if
-    // the switch fails, and nothing is reset), a playback stopped, RAM mode off, the defaults, clock
-    // source 0, the status panes shown again; then the frame's part (document, tree, lockout window).
+    // The remote preset reset (WM_PRESET_RESET): out of Record mode (a capture stopped first; kWrongMode if
+    // the switch fails, and nothing is reset), a playback stopped, RAM mode off, the defaults, clock source
+    // internal, the status panes shown again; then the frame's part (document, tree, lockout window).
     int PresetReset(const std::function<void()>& resetDocumentAndViews = {});
-
-    // Preset record: write always the newest layout; read any layout from -1000 up and apply it. The
-    // load returns 0 or an archive error; the fields read before the failure keep their new values.
+    // The preset record: written always in the newest layout; read in any layout from -1000 up and applied.
+    // The load returns 0 or an archive error; the fields read before the failure keep their new values.
     void Serialize(ArchiveWriter& ar) const;
     int Serialize(ArchiveReader& ar);
     PresetRecord CurrentRecord() const;
 
-    // ---- Queries ----
-    const InstrumentSettings& Settings() const { return m_s; }
-    double RateMbps() const;
-    int OptionBoard() const { return m_optionBoard; }
-    const char* OptionBoardName() const { return ::OptionBoardName(m_optionBoard); }
-    bool Is310mPortMode() const;
-    int RunState() const;
-    // The mode the frame has switched to. A preset load stores the record's m_recordMode before it
-    // asks the frame for the Record-mode switch, so the switch goes by SystemMode(), not IsRecordMode().
-    int SystemMode() const { return m_systemMode; }
-    bool IsRecordMode() const { return m_s.m_recordMode != 0; }
-    const CTimePacketClock& TimePacketClock() const { return m_timePacketClock; }
-    int PlayStreamType() const { return m_playStreamType; }
-    int RecordStreamType() const { return m_recordStreamType; }
-    const std::string& CurrentFile() const { return m_currentFile; }
-    bool RamReload() const { return m_ramReload; }
-    uint64_t PlayCount() const { return m_playCount; }
-
-    // ---- Play-side setters (stop a running playback; some refresh a status pane) ----
-    int SetPacketSize(int size);  // 188, 204, 208, 0 (Non TS), 192 (PartialTS)
-    static bool ValidPacketSize(int size);
+    // ---- Play side (stop a running playback; some refresh a status pane) ----
+    int SetPacketSize(int size);  // IsOutputPacketSize
     int SetRate(uint32_t num, uint32_t den);
     int SetRateMbps(double mbps);
     int SetDefaultRate(uint32_t num, uint32_t den);
     int SetPcrInitial(uint64_t base, uint16_t ext);
-    int SetClockSource(int source);
+    int SetClockSource(orbitrax::ClockSource source);
     int SetEsRateFixed(bool on);
     int SetUpdate(bool on);
-    int SetSync(int sync);
+    int SetSync(orbitrax::PlaySync sync);
     int SetPsyncOn(bool on);
     int SetPsyncInterval(int bytes);
     int SetDvalidOn(bool on);
     int SetDvalidWidth(int bytes);
     int SetLoop(bool on);
     int SetStartStopPositions(uint64_t start, uint64_t stop);
-    struct PcrStress {
-        bool on = false;
-        int pid = -1;
-        int pid2 = -1;
-        int pattern = 0;  // 0 sine .. 6 offset
-        int32_t amplitude = 0;
-        int32_t period = 100;
-        int32_t pulseWidth = 50;
-    };
-    int SetPcrStress(const PcrStress& stress);
-    int SetExternalReference(int select, uint32_t num, uint32_t den);
+    int SetPcrStress(const PcrStressSetting& stress);
+    int SetExternalReference(ExternalReference select, uint32_t num, uint32_t den);
+    int SetRamSource(bool ram);  // allocates or frees the RAM buffer through the engine
 
-    // ---- Record-side setters (restart the input in Record mode, refused during a capture) ----
-    int SetLevel(int level);    // 6 ECL, 7 TTL, 8 LVDS
-    int SetFormat(int format);  // 9 parallel, 10 serial
+    // ---- Record side: the option interface (restarts the input in Record mode, refused in a capture) ----
+    int SetLevel(orbitrax::SignalLevel level);
+    int SetFormat(DataFormat format);
     int SetClockRising(bool rising);
     int SetTermination(bool on);
     int SetSingleEnded(bool singleEnded);
@@ -174,80 +112,96 @@ public:
     int SetUsePsync(bool on);
     int SetRecordFromSpi(bool spi);
     int SetIgnoreDvalid(bool ignore);
-    int SetExternalStartStop(int edge);  // 0 off, 1 rising, 2 falling
+    int SetExternalStartStop(TriggerEdge edge);
 
     // ---- Other settings ----
-    int SetStandard(int standard);  // 0..3
-    int SetNumeric(int numeric);    // 0 decimal, 1 hexadecimal, 2 octal
+    int SetStandard(ts::StreamType standard);  // MPEG2 to ATSC
+    int SetNumeric(orbitrax::analysis::NumericFormat numeric);
     int SetOverwrite(bool on);
     int SetAutoPlay(bool on);
     int SetSpiOutput(bool on);
-    int SetRecordSizeMB(int mb);
-    int SetTriggerPercent(int percent);  // 0..100
-    int SetAsiFormat(int format);        // 11 byte, 12 packet
-    int SetPiClock(int piClock);         // 18..21
-    int SetPositionFormat(int format);   // 0 time, 1 packets
+    int SetRecordSizeMB(int mb);         // 1 and up
+    int SetTriggerPercent(int percent);  // 0 to 100
+    int SetAsiFormat(AsiFormat format);
+    int SetPiClock(PiClock piClock);
+    int SetPositionFormat(PositionFormat format);
     int SetTargetBySize(bool bySize);
     int SetUnlimited(bool on);
-    int SetRecordSeconds(int seconds);
+    int SetRecordSeconds(int seconds);  // 0 and up
     int SetIsdbtConvert(bool on);
-    int SetTimePacketMode(int mode);  // 0 stream, 1 now, 2 user
+    int SetTimePacketMode(orbitrax::TimePacketMode mode);
     int SetTimePacketClock(CTimePacketClock clock);
-    int SetRamSource(bool ram);       // allocates or frees the RAM buffer through the engine
-    void SetRecordMode(bool record);  // the frame's mode switch has done the work
-    void SetSystemMode(int mode);
 
-    // Results of the file analysis (the document sets them when a file is opened).
-    void SetPlayStreamType(int type);
-    void SetRecordStreamType(int type);
-    void SetIsdbtFile(bool on) { m_s.m_isdbtFile = on ? 1 : 0; }
+    // ---- What the opened data file is (the document sets these when it analyses a file) ----
+    void SetPlayStreamType(ts::StreamType type);
+    void SetRecordStreamType(ts::StreamType type) { m_recordStreamType = type; }
+    void SetIsdbtFile(bool on) { m_s.m_isdbtFile = on; }
     void SetDefaultPacketSize(int size) { m_s.m_defaultPacketSize = size; }
-    void SetPositionUnit(int unit);
+    void SetPositionUnit(PositionUnit unit);
     void SetLastPos(uint64_t last) { m_s.m_lastPos = last; }
-    void SetPlayCount(uint64_t count) { m_playCount = count; }
-    void SetRamReload(bool reload) { m_ramReload = reload; }
+    ts::StreamType PlayStreamType() const { return m_playStreamType; }
+    ts::StreamType RecordStreamType() const { return m_recordStreamType; }
 
-    // ---- Run-time state that the engine and the frame report ----
-    void SetOptionBoard(int board);  // a value outside 0..7 becomes 0
+    // ---- Modes and run state ----
+    // The frame's mode switch has done the work; the stored m_recordMode follows.
+    void SetRecordMode(bool record);
+    void SetSystemMode(::SystemMode mode);
+    // The mode the frame has switched to. A preset load stores the record's m_recordMode before it asks the
+    // frame for the Record-mode switch, so the switch goes by SystemMode(), not IsRecordMode().
+    ::SystemMode SystemMode() const { return m_systemMode; }
+    bool IsRecordMode() const { return m_s.m_recordMode; }
+    ::RunState RunState() const;
+    // The run thread: the play thread in Play mode, the record or monitor thread in Record mode.
     void SetRunThreadRunning(bool running) { m_runThread = running; }
     bool IsRunThreadRunning() const { return m_runThread; }
     void SetRecording(bool on) { m_recording = on; }
     bool IsRecording() const { return m_recording; }
-    void SetPaused(bool on) { m_paused = on; }
-    bool IsPaused() const { return m_paused; }
     // A run starts (run-done reset) or ends (run-done set).
     void RunStarted();
     void RunEnded();
     platform::Event& RunDone() const { return *m_runDone; }
-    // Remote wait for completion: waits without limit, but only for a capture or a playback without
-    // loop; otherwise returns at once.
+    // Remote wait for completion: without limit, but only for a capture or a playback without loop;
+    // otherwise returns at once.
     void WaitForCompletion();
-    // 0, or -32754 while the system has run 100 seconds or less; once passed, never looks again.
+    // 0, or kSystemJustStarted while the system has run 100 seconds or less; once passed, never looks again.
     int CheckSystemUptime();
 
     // ---- Playback (main thread) ----
     // Prepares the engine from the settings and the file's facts and starts the play thread: 0, or
     // kNoDataFile, kRamBufferTooSmall, a card set-up code or a start code of the engine.
-    int StartPlay(const PlayFileFacts& facts);
-    // Ends a pause, stops the thread and waits for it; m_ramReload follows the engine; run-done is set.
-    int StopPlay();
-    // Toggle; returns true when paused afterwards.
-    bool PausePlay();
+    int StartPlay(const PlayFileFacts& facts) { return m_play.Start(facts); }
+    // Ends a pause, stops the thread and waits for it; the RAM copy's state follows the engine; run-done set.
+    int StopPlay() { return m_play.Stop(); }
+    // Toggle; true when paused afterwards.
+    bool PausePlay() { return m_play.Pause(); }
+    bool IsPaused() const { return m_play.Paused(); }
     // The settings a start would hand the engine (0, or the same refusals as StartPlay before the card).
     int BuildPlaySettings(const PlayFileFacts& facts, orbitrax::PlaySettings& out,
-                          orbitrax::PlayModeSettings& mode) const;
+                          orbitrax::PlayModeSettings& mode) const {
+        return m_play.Build(facts, out, mode);
+    }
+    // The RAM copy must be loaded from the file again before the next RAM-mode playback.
+    bool RamReload() const { return m_play.RamReload(); }
+    void SetRamReload(bool reload) { m_play.SetRamReload(reload); }
+    uint64_t PlayCount() const { return m_play.PlayCount(); }
 
     // ---- Files and folders ----
     // The data file in use; its folder becomes the data folder.
     void SetCurrentFile(const std::string& path);
+    const std::string& CurrentFile() const { return m_currentFile; }
     // A preset just loaded or saved: its folder becomes the preset folder.
     void SetPresetFile(const std::string& path);
+    // A remote client's name, as a path in the data (or preset) folder unless it names a drive.
     std::string ResolveRemoteDataFile(std::string_view name) const;
     std::string ResolveRemotePresetFile(std::string_view name) const;
     // Free bytes on the drive of the data folder; 0 (after an error box) when it names no drive.
     uint64_t DataDriveFreeSpace() const;
 
-    // ---- Option blocks and the file list ----
+    // ---- Option board, option blocks and the file list ----
+    orbitrax::OptionBoard OptionBoard() const { return m_optionBoard; }
+    const char* OptionBoardName() const { return orbitrax::OptionBoardName(m_optionBoard); }
+    void SetOptionBoard(orbitrax::OptionBoard board);  // a value outside the boards is no board
+    bool Is310mPortMode() const;
     CIeee1394Port& Ieee1394() { return m_ieee1394; }
     CSmpte310mPort& Smpte310m() { return m_smpte310m; }
     CHwcIsdbTModulator& Modulator() { return m_modulator; }
@@ -255,38 +209,37 @@ public:
     const CIeee1394Port& Ieee1394() const { return m_ieee1394; }
     const CSmpte310mPort& Smpte310m() const { return m_smpte310m; }
     const CHwcIsdbTModulator& Modulator() const { return m_modulator; }
+    const CFileListRecorder& FileList() const { return m_fileList; }
 
-    // Remote-control socket settings (from the registry).
-    int m_socketPort = 0xC000;
-    int m_txTerm = 2;
-    int m_rxTerm = 0;
+    // ---- Remote-control socket (from the registry, back to it at exit) ----
+    const RemoteSocketSettings& RemoteSocket() const { return m_socket; }
+    void SetRemoteSocket(const RemoteSocketSettings& socket) { m_socket = socket; }
 
-    // ---- For the option blocks ----
-    // In Play mode: asks the main window to stop a running playback and waits (100 ms polls, at most
-    // 50) for the run thread to end.
+    // ---- For the document, the engine hooks and the option blocks ----
+    // In Play mode: asks the main window to stop a running playback and waits (100 ms polls, at most 50)
+    // for the run thread to end.
     void StopPlayForChange();
     // Applies a change of the option-interface fields: in Record mode refused during a capture (error
-    // beep, -1), else the input monitor is restarted with it, and the old values come back if that fails.
-    int ChangeRecordSide(const std::function<void()>& change);
+    // beep, kInstrumentRefused), else the input monitor is restarted with it, and the old values come back
+    // if that fails.
+    int ChangeRecordSide(const std::function<void()>& change) { return m_record.Change(change); }
+    // Before a capture or input start on the Univ I/F: LVDS needs differential receive, a serial format
+    // needs termination.
+    void PrepareOptionInputStart() { m_record.PrepareInputStart(); }
     // The SMPTE 310M port's switch: the VSB rate, 188-byte packets, TS sync, set without the port checks.
     int Enter310mPort();
-    // Before a capture or input start on the Univ I/F: LVDS needs differential receive, a serial
-    // format needs termination.
-    void PrepareOptionInputStart();
     void RefreshPane(orbitrax::StatusPane pane);
-    // Sends a menu command or a message to the main window (0 when there is none).
+    // A message to the main window (a send returns 0 when there is none).
     intptr_t SendToMainWindow(const platform::Message& message);
     void PostToMainWindow(const platform::Message& message);
 
 private:
-    struct RecordSideValues;
-    RecordSideValues SaveRecordSide() const;
-    void RestoreRecordSide(const RecordSideValues& v);
+    friend class CRecordSide;  // changes the option-interface fields it guards
+
     int PlaySideChanged();
-    bool UnivIfRecordQuestions(int& level, int& format, int& termination, int& singleEnded);
     void ApplyLoadedRecord(const PresetRecord& rec);
-    void ApplyAfterLoad();
     void ApplyModeAndSource(PresetRecord& rec);
+    void ApplyAfterLoad();
 
     InstrumentSettings m_s;
     CTimePacketClock m_timePacketClock;
@@ -294,19 +247,19 @@ private:
     CSmpte310mPort m_smpte310m;
     CHwcIsdbTModulator m_modulator;
     CFileListRecorder m_fileList;
+    RemoteSocketSettings m_socket;
+    CPlaySide m_play;
+    CRecordSide m_record;
 
     // Run-time state, never stored.
     std::shared_ptr<platform::Event> m_runDone;
     std::atomic<bool> m_runThread{false};
     std::atomic<bool> m_recording{false};
-    std::atomic<bool> m_paused{false};
-    bool m_ramReload = true;
-    int m_optionBoard = kBoardNone;
-    int m_systemMode = kModePlay;
-    int16_t m_playStreamType = kStreamArib;
-    int16_t m_recordStreamType = kStreamArib;
+    orbitrax::OptionBoard m_optionBoard = orbitrax::OptionBoard::None;
+    ::SystemMode m_systemMode = ::SystemMode::Play;
+    ts::StreamType m_playStreamType = ts::StreamType::Arib;
+    ts::StreamType m_recordStreamType = ts::StreamType::Arib;
     std::string m_currentFile;
-    uint64_t m_playCount = 0;
     bool m_uptimePassed = false;
 
     SilentUserInterface m_silentUi;

@@ -74,7 +74,7 @@ int CKivaDoc::OpenDataFile(const std::string& path) {
     m_documentPath = path;
     m_pathIsData = true;
     an::CStreamAnalysis analysis;
-    const int r = analysis.AnalyzeFile(host, m_fileSize, uint16_t(m_inst.Settings().m_standard));
+    const int r = analysis.AnalyzeFile(host, m_fileSize, m_inst.Settings().m_standard);
     if (r < 0) return r;
     ApplyAnalysis(analysis);
 
@@ -91,17 +91,19 @@ void CKivaDoc::ApplyAnalysis(const an::CStreamAnalysis& a) {
     m_summary = s;
     m_isdbt = a.Isdbt();
     m_tmcc = a.Tmcc();
-    const int type = s.format;
+    using T = ts::StreamType;
+    using orbitrax::PlaySync;
+    const T type = s.format;
     m_inst.SetPlayStreamType(type);
-    m_inst.SetSync(type == kStreamNonTs ? kSyncNonTs : type == kStreamMTmcc ? kSyncSuperFrame : kSyncTsPacket);
+    m_inst.SetSync(type == T::NonTs ? PlaySync::NonTs : type == T::MTmcc ? PlaySync::SuperFrame : PlaySync::TsPacket);
 
-    m_packetSize = type == kStreamNonTs ? 0 : s.packetSize;
+    m_packetSize = type == T::NonTs ? 0 : s.packetSize;
     m_inst.SetPacketSize(m_packetSize);
     m_inst.SetDefaultPacketSize(m_packetSize);
-    if (type == kStreamMTmcc || type == kStreamNonTs || type == kStreamPartialTs) m_inst.SetUpdate(false);
-    if (type == kStreamPartialTs) m_inst.SetClockSource(kClockInternal);
+    if (type == T::MTmcc || type == T::NonTs || type == T::PartialTs) m_inst.SetUpdate(false);
+    if (type == T::PartialTs) m_inst.SetClockSource(orbitrax::ClockSource::Internal);
 
-    if (type == kStreamIsdbT) {
+    if (type == T::IsdbT) {
         m_defaultRateNum = a.RateNumerator();
         m_defaultRateDen = a.RateDenominator();
         m_inst.SetIsdbtFile(true);
@@ -121,23 +123,18 @@ void CKivaDoc::ApplyAnalysis(const an::CStreamAnalysis& a) {
 
     m_headerOffset = s.startOffset;
     m_inst.SetPcrInitial(0, 0);
-    CInstrument::PcrStress stress;
-    stress.pid = m_inst.Settings().m_pcrStressPid;
-    stress.pid2 = m_inst.Settings().m_pcrStressPid2;
-    stress.pattern = m_inst.Settings().m_pcrStressPattern;
-    stress.amplitude = m_inst.Settings().m_pcrStressAmplitude;
-    stress.period = m_inst.Settings().m_pcrStressPeriod;
-    stress.pulseWidth = m_inst.Settings().m_pcrStressPulseWidth;
+    PcrStressSetting stress = m_inst.Settings().PcrStress();
+    stress.on = false;
     m_inst.SetPcrStress(stress);  // off, the rest as it was
 
     const uint64_t body = m_fileSize > m_headerOffset ? uint64_t(m_fileSize - m_headerOffset) : 0;
     uint64_t units = 0;
-    int unit = kUnitPackets;
-    if (type == kStreamNonTs) {
-        unit = kUnitBytes;
+    PositionUnit unit = PositionUnit::Packets;
+    if (type == T::NonTs) {
+        unit = PositionUnit::Bytes;
         units = uint64_t(m_fileSize);
-    } else if (type == kStreamMTmcc) {
-        unit = kUnitSuperFrames;
+    } else if (type == T::MTmcc) {
+        unit = PositionUnit::SuperFrames;
         units = body / kSuperFrameBytes;
     } else {
         units = body / s.packetSize;

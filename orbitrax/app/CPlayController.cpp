@@ -49,7 +49,7 @@ void CPlayController::OnPlayKey() {
         }
         return;
     }
-    if (m_instrument.RunState() == kRunPlaying) {
+    if (m_instrument.RunState() == RunState::Playing) {
         const bool paused = m_instrument.PausePlay();
         m_frame.SetLamp(orbitrax::Lamp::Play, paused ? orbitrax::LampState::Blinking : orbitrax::LampState::Lit);
         m_status.paused = paused;
@@ -87,9 +87,7 @@ int CPlayController::StartPlayback(bool remote) {
         return rc;
     }
     m_frame.SetLamp(orbitrax::Lamp::Play, orbitrax::LampState::Lit);
-    orbitrax::PlaySettings settings;
-    orbitrax::PlayModeSettings mode;
-    m_total = m_instrument.BuildPlaySettings(facts, settings, mode) == 0 ? settings.count : 0;
+    m_total = m_instrument.PlayCount();
     m_status = RunStatus{};
     m_status.visible = true;
     m_status.ram = m_instrument.Settings().m_ramSource != 0;
@@ -144,7 +142,7 @@ void CPlayController::OnEngineEvent(orbitrax::EngineEventMessage event) {
     switch (event.event) {
         case orbitrax::EngineEvent::PlayFifoEmpty:
             // Not repeated while the box is up: the box keeps serving the queue.
-            if (m_emptyShown || m_instrument.RunState() != kRunPlaying) return;
+            if (m_emptyShown || m_instrument.RunState() != RunState::Playing) return;
             m_emptyShown = true;
             ShowError(kOutputBufferEmpty);
             m_emptyShown = false;
@@ -177,7 +175,7 @@ void CPlayController::OnEngineEvent(orbitrax::EngineEventMessage event) {
 }
 
 void CPlayController::OnTick() {
-    if (m_instrument.RunState() != kRunPlaying) return;
+    if (m_instrument.RunState() != RunState::Playing) return;
     ++m_elapsed;
     char text[32];
     std::snprintf(text, sizeof text, "%02d:%02d:%02d", m_elapsed / 3600, m_elapsed / 60 % 60, m_elapsed % 60);

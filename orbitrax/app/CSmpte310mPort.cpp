@@ -2,36 +2,35 @@
 
 #include "orbitrax/app/CInstrument.h"
 
-void CSmpte310mPort::ResetToDefaults() {
-    Restore(Smpte310mPortSettings{});
+uint32_t CSmpte310mPort::RateDen() const {
+    return m_s.m_vsb16 ? kVsb16RateDen : kVsb8RateDen;
 }
 
 int CSmpte310mPort::SetPort310m(bool on) {
     CInstrument& inst = *m_instrument;
-    if (!on || inst.OptionBoard() != kBoardSmpte310m) {
-        m_port310m = on;
+    if (!on || inst.OptionBoard() != orbitrax::OptionBoard::Smpte310m) {
+        m_s.m_port310m = on;
         return kInstrumentOk;
     }
     // External parallel/serial clocks cannot drive the 310M port: in Record mode the source falls back
     // to internal, in Play mode the switch is refused.
-    const int source = inst.Settings().m_clockSource;
-    if (source == kClockExtParallel || source == kClockExtSerial) {
+    if (orbitrax::IsExternalClock(inst.Settings().m_clockSource)) {
         if (!inst.IsRecordMode()) return kNotAllowedIn310mPort;
-        const int rc = inst.SetClockSource(kClockInternal);
+        const int rc = inst.SetClockSource(orbitrax::ClockSource::Internal);
         if (rc < 0) return rc;
     }
-    m_port310m = 1;
+    m_s.m_port310m = true;
     return inst.Enter310mPort();
 }
 
 int CSmpte310mPort::SetVsb16(bool on) {
-    m_vsb16 = on;
+    m_s.m_vsb16 = on;
     if (m_instrument->Is310mPortMode()) return m_instrument->Enter310mPort();
     return kInstrumentOk;
 }
 
-int CSmpte310mPort::SetAsiFormat(int format) {
-    if (format != kAsiByte && format != kAsiPacket) return kInstrumentRefused;
-    m_asiFormat = format;
+int CSmpte310mPort::SetAsiFormat(AsiFormat format) {
+    if (!IsValid(format)) return kInstrumentRefused;
+    m_s.m_asiFormat = format;
     return kInstrumentOk;
 }

@@ -6,42 +6,25 @@
 #include "orbitrax/engine/HardwareMonitor.h"
 #include "orbitrax/engine/RateRatio.h"
 
-namespace {
-
-int PiMultiplier(int piClock) {
-    switch (piClock) {
-        case kPiClockX2:
-            return 2;
-        case kPiClockX4:
-            return 4;
-        case kPiClockX8:
-            return 8;
-        default:
-            return 1;
-    }
-}
-
-}  // namespace
-
 int CardInstrumentEngine::StartInputMonitor() {
     m_inst.PrepareOptionInputStart();
     const InstrumentSettings& s = m_inst.Settings();
     // Each option setter does nothing on a board it is not for.
-    int rc = m_card.SetOptionLevel(static_cast<orbitrax::SignalLevel>(s.m_level), s.m_termination != 0);
-    if (rc >= 0) rc = m_card.SetOptionSerialFormat(s.m_format == kFormatSerial);
+    int rc = m_card.SetOptionLevel(s.m_level, s.m_termination);
+    if (rc >= 0) rc = m_card.SetOptionSerialFormat(s.m_format == DataFormat::Serial);
     if (rc >= 0) rc = m_card.SetOptionClockEdge(!s.m_clockRising);
-    if (rc >= 0) rc = m_card.SetOptionTermination(s.m_termination != 0);
-    if (rc >= 0) rc = m_card.SetOptionReceiveSingleEnded(s.m_singleEnded != 0);
-    if (rc >= 0) rc = m_card.SetOptionRecordPsync(s.m_usePsync != 0);
-    if (rc >= 0) rc = m_card.SetOptionExpansionIn(s.m_expansionIn != 0);
-    if (rc >= 0) rc = m_card.SetOptionThroughOut(s.m_throughOut != 0);
+    if (rc >= 0) rc = m_card.SetOptionTermination(s.m_termination);
+    if (rc >= 0) rc = m_card.SetOptionReceiveSingleEnded(s.m_singleEnded);
+    if (rc >= 0) rc = m_card.SetOptionRecordPsync(s.m_usePsync);
+    if (rc >= 0) rc = m_card.SetOptionExpansionIn(s.m_expansionIn);
+    if (rc >= 0) rc = m_card.SetOptionThroughOut(s.m_throughOut);
     if (rc >= 0) rc = m_card.SetOptionPiClock(s.m_isdbtFile ? PiMultiplier(s.m_piClock) : 1);
-    if (rc >= 0) rc = m_card.SetModeBit(orbitrax::ModeBit::IgnoreDvalid, s.m_ignoreDvalid != 0);
-    if (rc >= 0) rc = m_card.SetModeBit(orbitrax::ModeBit::OutputDisable, s.m_recordFromSpi != 0);
+    if (rc >= 0) rc = m_card.SetModeBit(orbitrax::ModeBit::IgnoreDvalid, s.m_ignoreDvalid);
+    if (rc >= 0) rc = m_card.SetModeBit(orbitrax::ModeBit::OutputDisable, s.m_recordFromSpi);
     return rc < 0 ? rc : 0;
 }
 
-int CardInstrumentEngine::ApplyClockSource(int source) {
+int CardInstrumentEngine::ApplyClockSource(orbitrax::ClockSource source) {
     const InstrumentSettings& s = m_inst.Settings();
     const orbitrax::RateRatio rate{s.m_rateNum, s.m_rateDen};
     return m_clock.ProgramReferenceClock(source, rate, m_inst.Is310mPortMode());
@@ -65,9 +48,9 @@ int CardInstrumentEngine::RateToRatio(double mbps, uint32_t& num, uint32_t& den)
     return 0;
 }
 
-int CardInstrumentEngine::ArmExternalTrigger(int edge) {
-    if (edge == 1 || edge == 2) {
-        const int rc = m_card.SetModeBit(orbitrax::ModeBit::FallingEdge, edge == 2);
+int CardInstrumentEngine::ArmExternalTrigger(TriggerEdge edge) {
+    if (edge == TriggerEdge::Rising || edge == TriggerEdge::Falling) {
+        const int rc = m_card.SetModeBit(orbitrax::ModeBit::FallingEdge, edge == TriggerEdge::Falling);
         if (rc < 0) return rc;
         return m_card.ArmExternalTrigger(true);
     }
@@ -101,7 +84,7 @@ uint8_t* CardInstrumentEngine::RamBufferData(uint64_t& size) {
 int CardInstrumentEngine::ProgramPlayClock(const orbitrax::PlaySettings& settings,
                                            const orbitrax::PlayModeSettings&) {
     const InstrumentSettings& s = m_inst.Settings();
-    const int source = settings.internalReference ? 0 : s.m_clockSource;
+    const orbitrax::ClockSource source = settings.internalReference ? orbitrax::ClockSource::Internal : s.m_clockSource;
     int rc = m_clock.ProgramReferenceClock(source, settings.synthRate, m_inst.Is310mPortMode());
     if (rc < 0) return rc;
     orbitrax::RateRatio made;
@@ -112,25 +95,25 @@ int CardInstrumentEngine::SetupOptionPortForPlay() {
     const InstrumentSettings& s = m_inst.Settings();
     int rc = 0;
     switch (m_inst.OptionBoard()) {
-        case kBoardAsi:
-            rc = m_card.SetAsiFormat(s.m_asiFormat == 12);
-            if (rc >= 0) rc = m_card.SetOptionThroughOut(s.m_throughOut != 0);
+        case orbitrax::OptionBoard::Asi:
+            rc = m_card.SetAsiFormat(s.m_asiFormat == AsiFormat::Packet);
+            if (rc >= 0) rc = m_card.SetOptionThroughOut(s.m_throughOut);
             break;
-        case kBoardUnivIf:
-            rc = m_card.SetOptionLevel(static_cast<orbitrax::SignalLevel>(s.m_level), s.m_termination != 0);
-            if (rc >= 0) rc = m_card.SetOptionSerialFormat(s.m_format == kFormatSerial);
+        case orbitrax::OptionBoard::UnivIf:
+            rc = m_card.SetOptionLevel(s.m_level, s.m_termination);
+            if (rc >= 0) rc = m_card.SetOptionSerialFormat(s.m_format == DataFormat::Serial);
             if (rc >= 0) rc = m_card.SetOptionClockEdge(!s.m_clockRising);
             if (rc >= 0) rc = m_card.SetOptionPiClock(s.m_isdbtFile ? PiMultiplier(s.m_piClock) : 1);
             break;
-        case kBoardBncIf:
-            rc = m_card.SetOptionLevel(static_cast<orbitrax::SignalLevel>(s.m_level), s.m_termination != 0);
+        case orbitrax::OptionBoard::BncIf:
+            rc = m_card.SetOptionLevel(s.m_level, s.m_termination);
             if (rc >= 0) rc = m_card.SetOptionClockEdge(!s.m_clockRising);
             break;
-        case kBoardDhei:
-            rc = m_card.SetOptionThroughOut(s.m_throughOut != 0);
+        case orbitrax::OptionBoard::Dhei:
+            rc = m_card.SetOptionThroughOut(s.m_throughOut);
             if (rc >= 0) rc = m_card.SetOptionDheiBit4(true);
             break;
-        case kBoardIeee1394:
+        case orbitrax::OptionBoard::Ieee1394:
             rc = Setup1394ForPlay();
             break;
         default:
@@ -157,8 +140,8 @@ int CardInstrumentEngine::StartPlayback(const orbitrax::PlaySettings& settings,
     hooks.optionPort = [this] { return SetupOptionPortForPlay(); };
     int rc = orbitrax::ConfigureCardForPlay(m_card, mode, hooks);
     if (rc < 0) return rc;
-    if (m_inst.OptionBoard() == kBoardUnivIf && m_inst.PlayStreamType() == kStreamIsdbT)
-        m_card.SetModeBit(orbitrax::ModeBit::IsdbtOutput, m_inst.Settings().m_isdbtFile != 0);
+    if (m_inst.OptionBoard() == orbitrax::OptionBoard::UnivIf && m_inst.PlayStreamType() == ts::StreamType::IsdbT)
+        m_card.SetModeBit(orbitrax::ModeBit::IsdbtOutput, m_inst.Settings().m_isdbtFile);
     return m_player->Start(settings);
 }
 

@@ -26,10 +26,10 @@ public:
 
     // Programs the option interface from the settings (what the input monitor reads when it starts).
     int StartInputMonitor() override;
-    int ApplyClockSource(int source) override;
+    int ApplyClockSource(orbitrax::ClockSource source) override;
     int ProgramRate(uint32_t& num, uint32_t& den) override;
     int RateToRatio(double mbps, uint32_t& num, uint32_t& den) override;
-    int ArmExternalTrigger(int edge) override;
+    int ArmExternalTrigger(TriggerEdge edge) override;
     int SetThroughOut(bool on) override;
 
     int AllocateRamBuffer() override;

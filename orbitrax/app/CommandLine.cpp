@@ -8,10 +8,13 @@ namespace {
 
 struct BoardName {
     const char* name;
-    int board;
+    orbitrax::OptionBoard board;
 };
 constexpr BoardName kBoards[] = {
-    {"none", 0}, {"asi", 1}, {"univ", 2}, {"bnc", 3}, {"dhei", 4}, {"1394", 5}, {"isdbt", 6}, {"smpte310m", 7},
+    {"none", orbitrax::OptionBoard::None},      {"asi", orbitrax::OptionBoard::Asi},
+    {"univ", orbitrax::OptionBoard::UnivIf},    {"bnc", orbitrax::OptionBoard::BncIf},
+    {"dhei", orbitrax::OptionBoard::Dhei},      {"1394", orbitrax::OptionBoard::Ieee1394},
+    {"isdbt", orbitrax::OptionBoard::IsdbtModulator}, {"smpte310m", orbitrax::OptionBoard::Smpte310m},
 };
 
 struct FaultName {
@@ -152,7 +155,7 @@ int ParseCommandLine(const std::vector<std::string>& args, CCommandLine& line, s
                 }
             }
             if (!found && ParseInt(value, 0, 7, n)) {
-                line.optionBoard = static_cast<int>(n);
+                line.optionBoard = orbitrax::OptionBoardFromNumber(static_cast<int>(n));
                 found = true;
             }
             if (!found) {

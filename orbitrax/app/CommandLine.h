@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "hwsim/PciBus.h"
+#include "orbitrax/engine/OptionInterface.h"
 
 enum class FaceChoice { Auto, Headless, Window };
 
@@ -25,7 +26,7 @@ struct CCommandLine {
     std::map<char, std::string> drives;  // upper-case letter -> host folder
 
     int mainBoards = 1;
-    int optionBoard = 0;
+    orbitrax::OptionBoard optionBoard = orbitrax::OptionBoard::None;
     hwsim::DriverFault driverFault = hwsim::DriverFault::None;
     std::string playPort = "null";
     std::string recordPort = "null";

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "orbitrax/app/InstrumentSettings.h"
 #include "orbitrax/engine/PlayCardSetup.h"
 #include "orbitrax/engine/PlaySettings.h"
 
@@ -19,7 +20,7 @@ public:
 
     // Clock programming (0 or a negative code). ProgramRate may change the ratio to the one that the
     // synthesiser really makes.
-    virtual int ApplyClockSource(int source) = 0;
+    virtual int ApplyClockSource(orbitrax::ClockSource source) = 0;
     virtual int ProgramRate(uint32_t& num, uint32_t& den) = 0;
     // A rate in Mbit/s as a ratio of 27 Mbit/s; negative when it cannot be converted.
     virtual int RateToRatio(double mbps, uint32_t& num, uint32_t& den) = 0;
@@ -29,8 +30,8 @@ public:
     virtual void FreeRamBuffer() = 0;
     virtual bool HasRamBuffer() const = 0;
 
-    // Card: external start/stop input (0 off, 1 rising, 2 falling edge); the option's through-out now.
-    virtual int ArmExternalTrigger(int edge) = 0;
+    // Card: the external start/stop input armed for an edge (or disarmed); the option's through-out now.
+    virtual int ArmExternalTrigger(TriggerEdge edge) = 0;
     virtual int SetThroughOut(bool on) = 0;
 
     // IEEE 1394 option: drop any connection; set the port up for playing.
@@ -61,7 +62,7 @@ class NullInstrumentEngine : public InstrumentEngine {
 public:
     int StopInputMonitor() override { return 0; }
     int StartInputMonitor() override { return 0; }
-    int ApplyClockSource(int) override { return 0; }
+    int ApplyClockSource(orbitrax::ClockSource) override { return 0; }
     int ProgramRate(uint32_t&, uint32_t&) override { return 0; }
     int RateToRatio(double mbps, uint32_t& num, uint32_t& den) override;
     int AllocateRamBuffer() override {
@@ -70,7 +71,7 @@ public:
     }
     void FreeRamBuffer() override { m_ram = false; }
     bool HasRamBuffer() const override { return m_ram; }
-    int ArmExternalTrigger(int) override { return 0; }
+    int ArmExternalTrigger(TriggerEdge) override { return 0; }
     int SetThroughOut(bool) override { return 0; }
     int Disconnect1394() override { return 0; }
     int Setup1394ForPlay() override { return 0; }

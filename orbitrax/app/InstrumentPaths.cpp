@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include "platform/DiskSpace.h"
+#include "platform/DriveMap.h"
+
 std::string FolderOf(std::string_view path) {
     const size_t sep = path.find_last_of("\\/");
     if (sep != std::string_view::npos) return std::string(path.substr(0, sep));
@@ -25,4 +28,16 @@ bool DriveOfFolder(std::string_view folder, std::string& drive) {
     if (colon == std::string_view::npos) return false;
     drive = std::string(folder.substr(0, std::min(folder.size(), colon + 2)));
     return true;
+}
+
+int FreeSpaceOfFolder(std::string_view folder, uint64_t& freeBytes) {
+    std::string host;
+    std::string drive;
+    if (!folder.empty() && folder.front() == '/')
+        host = std::string(folder);
+    else if (DriveOfFolder(folder, drive))
+        host = platform::Drives().ToHost(drive.size() == 2 ? drive + "\\" : drive);
+    uint64_t totalBytes = 0;
+    if (host.empty() || platform::GetDiskSpace(host, freeBytes, totalBytes) < 0) return -1;
+    return 0;
 }

@@ -2,6 +2,7 @@
 // Windows-style file names as the instrument keeps them ("E:\streams\a.trp"): folders, remote names
 // and drives. Native absolute paths ("/srv/a.trp") are accepted beside them.
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -16,3 +17,7 @@ std::string ResolveRemoteName(std::string_view name, std::string_view folder);
 // The drive of a folder: up to and including its ":" and the character after it ("E:\data" -> "E:\").
 // False when the folder names no drive.
 bool DriveOfFolder(std::string_view folder, std::string& drive);
+
+// Free bytes on the drive of a folder (through the drive map; a native folder is its own drive): 0, or -1
+// when the folder names no drive or the drive cannot be asked.
+int FreeSpaceOfFolder(std::string_view folder, uint64_t& freeBytes);

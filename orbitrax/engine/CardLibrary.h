@@ -14,22 +14,11 @@
 #include <string>
 
 #include "orbitrax/engine/KivaDriver.h"
+#include "orbitrax/engine/OptionInterface.h"
 #include "platform/Event.h"
 #include "platform/ThreadPriority.h"
 
 namespace orbitrax {
-
-// The option interface board fitted beside the main board.
-enum class OptionBoard : int {
-    None = 0,
-    Asi = 1,
-    UnivIf = 2,
-    BncIf = 3,
-    Dhei = 4,
-    Ieee1394 = 5,
-    IsdbtModulator = 6,
-    Smpte310m = 7,
-};
 
 constexpr uint32_t kKivaVendorId = 0x1556;
 constexpr uint32_t kMainBoardDeviceId = 0x5555;
@@ -74,9 +63,6 @@ enum class ModeBit : int {
 };
 
 enum class PumpDirection : int { Play = 0, Record = 1 };
-
-// Level codes of the Univ I/F and BNC I/F threshold converter.
-enum class SignalLevel : int { Ecl = 6, Ttl = 7, Lvds = 8 };
 
 // Every time-out of the library, so that tests can shorten them.
 struct CardTimings {

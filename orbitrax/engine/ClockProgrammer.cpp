@@ -34,7 +34,8 @@ const SourceRow kSources[] = {
     {6, 100, 36, true, {128, 32, 53, 5}},   // ISDB-T IFFT clock, 512/63 MHz
 };
 
-const SourceRow* Row(int clockSource) {
+const SourceRow* Row(ClockSource source) {
+    const int clockSource = static_cast<int>(source);
     if (clockSource < 0 || clockSource >= static_cast<int>(sizeof(kSources) / sizeof(kSources[0])))
         return nullptr;
     return &kSources[clockSource];
@@ -42,24 +43,24 @@ const SourceRow* Row(int clockSource) {
 
 }  // namespace
 
-int CClockProgrammer::SynthCode(int clockSource) {
+int CClockProgrammer::SynthCode(ClockSource clockSource) {
     const SourceRow* row = Row(clockSource);
     return row ? row->synthCode : -1;
 }
 
-uint32_t CClockProgrammer::ClockControlValue(int clockSource, bool smpte310m) {
+uint32_t CClockProgrammer::ClockControlValue(ClockSource clockSource, bool smpte310m) {
     const SourceRow* row = Row(clockSource);
     if (!row) return 0;
     return smpte310m ? row->control310m : row->control;
 }
 
 bool CClockProgrammer::ExternalReference() const {
-    return m_clockSource == kClockExt10MHz || m_clockSource == kClockExt27MHz ||
-           m_clockSource == kClockExtIfft;
+    return m_clockSource == ClockSource::ExtRef10MHz || m_clockSource == ClockSource::ExtRef27MHz ||
+           m_clockSource == ClockSource::ExtRefIfft;
 }
 
 bool CClockProgrammer::ExternalClock() const {
-    return m_clockSource == kClockExtParallel || m_clockSource == kClockExtSerial;
+    return IsExternalClock(m_clockSource);
 }
 
 int CClockProgrammer::WriteBus(uint32_t value) {
@@ -91,11 +92,11 @@ int CClockProgrammer::SendWords(const SynthWords& words, uint32_t modeBits, uint
     return kClockOk;
 }
 
-int CClockProgrammer::ProgramReferenceClock(int clockSource, const RateRatio& playRate, bool smpte310m) {
+int CClockProgrammer::ProgramReferenceClock(ClockSource clockSource, const RateRatio& playRate, bool smpte310m) {
     const SourceRow* row = Row(clockSource);
     if (!row) return kClockBadSource;
 
-    bool followsByteClock = clockSource == kClockExtParallel || clockSource == kClockExtSerial;
+    bool followsByteClock = IsExternalClock(clockSource);
     SynthWords words = row->words;
     if (followsByteClock) {
         if (playRate.den == 0) return kClockBadArgument;
@@ -148,7 +149,7 @@ int ProgramPlayRate(CClockProgrammer& clock, uint64_t n, uint64_t m, RateRatio& 
     if (!RateInRange(asked.Mbps())) return kClockOutOfRange;
     if (clock.ExternalClock()) {
         // The board plays at the external clock; its byte clock moves with the rate.
-        int rc = clock.ProgramReferenceClock(clock.ClockSource(), asked, false);
+        int rc = clock.ProgramReferenceClock(clock.CurrentSource(), asked, false);
         if (rc != kClockOk) return rc;
         stored = asked;
         return kClockOk;

@@ -14,14 +14,16 @@
 namespace orbitrax {
 
 // Clock sources as the settings number them.
-enum ClockSourceCode : int {
-    kClockInternal = 0,
-    kClockExt10MHz = 1,
-    kClockExt27MHz = 2,
-    kClockExtParallel = 3,
-    kClockExtSerial = 4,
-    kClockExtIfft = 5,
+enum class ClockSource : int32_t {
+    Internal = 0,        // 27 MHz
+    ExtRef10MHz = 1,     // external reference 10 MHz
+    ExtRef27MHz = 2,     // external reference 27 MHz
+    ExtParallel = 3,     // external parallel clock
+    ExtSerial = 4,       // external serial clock
+    ExtRefIfft = 5,      // external reference at the ISDB-T IFFT clock (27 MHz x 512 / 1701)
 };
+// The external parallel and serial clocks: the port's byte clock drives the board.
+constexpr bool IsExternalClock(ClockSource s) { return s == ClockSource::ExtParallel || s == ClockSource::ExtSerial; }
 
 class CClockProgrammer {
 public:
@@ -34,22 +36,22 @@ public:
     // the byte clock of the play rate (playRate / 8); other sources ignore playRate. In SMPTE 310M port
     // mode the clock-control value leaves the rate undoubled. Errors: kClockBadSource,
     // kClockByteClockTooSlow, kClockNoSynthesis, kClockBusError.
-    int ProgramReferenceClock(int clockSource, const RateRatio& playRate, bool smpte310m);
+    int ProgramReferenceClock(ClockSource clockSource, const RateRatio& playRate, bool smpte310m);
 
     // Programs 27 x n / m Mbit/s (doubled in the synthesiser unless doubling is off) and reports the ratio
     // the settings really make. While an external parallel or serial clock drives the board the rate
     // synthesiser is not in the path: nothing is written and the asked ratio, reduced, is reported.
     int ProgramRateClock(uint32_t n, uint32_t m, bool doubling, RateRatio& made);
 
-    int ClockSource() const { return m_clockSource; }
+    ClockSource CurrentSource() const { return m_clockSource; }
     uint32_t ClockControlShadow() const { return m_clockControl; }
     bool ExternalReference() const;
     bool ExternalClock() const;
 
     // The synthesiser code of a clock source (0, 2 to 6); -1 for an unknown source.
-    static int SynthCode(int clockSource);
+    static int SynthCode(ClockSource clockSource);
     // Clock-control value written for a clock source; 0 for an unknown source.
-    static uint32_t ClockControlValue(int clockSource, bool smpte310m);
+    static uint32_t ClockControlValue(ClockSource clockSource, bool smpte310m);
 
 private:
     int SendWords(const SynthWords& words, uint32_t modeBits, uint32_t latchBit);
@@ -57,7 +59,7 @@ private:
     int WriteBus(uint32_t value);
 
     CClockBus& m_bus;
-    int m_clockSource = kClockInternal;
+    ClockSource m_clockSource = ClockSource::Internal;
     uint32_t m_clockControl = 0;
     uint32_t m_busShadow = 0;
 };

@@ -14,15 +14,15 @@ int CheckStressLimits(const PcrStressSettings& s, const char** field) {
         if (field) *field = name;
         return -1;
     };
-    if (s.pattern < kStressSine || s.pattern > kStressOffset) return fail("pattern");
+    if (!IsStressPattern(s.pattern)) return fail("pattern");
     if (s.pid < 0 || s.pid > 8191) return fail("PID");
-    bool signedAmplitude = s.pattern == kStressPulse || s.pattern == kStressOffset;
+    bool signedAmplitude = s.pattern == StressPattern::Pulse || s.pattern == StressPattern::Offset;
     int32_t minAmplitude = signedAmplitude ? -kMaxStressAmplitude : 0;
     if (s.amplitude < minAmplitude || s.amplitude > kMaxStressAmplitude) return fail("amplitude");
-    if (s.pattern != kStressRandom && s.pattern != kStressOffset) {
+    if (s.pattern != StressPattern::Random && s.pattern != StressPattern::Offset) {
         if (s.period < 5 || s.period > 3000) return fail("period");
     }
-    if (s.pattern == kStressPulse) {
+    if (s.pattern == StressPattern::Pulse) {
         if (s.pulseWidth < 1 || s.pulseWidth > 2999 || s.pulseWidth >= s.period) return fail("pulse width");
     }
     if (field) *field = nullptr;
@@ -39,14 +39,14 @@ double CPcrStress::StressValue() {
     double value = 0;
     bool wraps = true;
     switch (m_s.pattern) {
-        case kStressSine:
+        case StressPattern::Sine:
             value = a * std::sin(2.0 * std::numbers::pi * double(n) / double(t));
             wraps = false;
             break;
-        case kStressSquare:
+        case StressPattern::Square:
             value = 2 * n < t ? a : -a;
             break;
-        case kStressTriangle: {
+        case StressPattern::Triangle: {
             const double quarter = double(t) / 4.0;
             const double slope = a / quarter;
             if (n < quarter)
@@ -57,13 +57,13 @@ double CPcrStress::StressValue() {
                 value = slope * (double(n) - 3 * quarter) - a;
             break;
         }
-        case kStressPulse:
+        case StressPattern::Pulse:
             value = n < static_cast<uint64_t>(m_s.pulseWidth > 0 ? m_s.pulseWidth : 0) ? a : -a;
             break;
-        case kStressSaw:
+        case StressPattern::Saw:
             value = double(n) * 2.0 * a / double(t);
             break;
-        case kStressRandom: {
+        case StressPattern::Random: {
             // q = (q x 253 + 1) mod 2^24, kept in [0, 2^24) so that the deviation stays within +-A. (A 32-bit
             // product with a remainder that keeps its sign would let q go negative and the value reach -3A.)
             m_random = static_cast<uint32_t>((uint64_t(m_random) * 253 + 1) % kRandomModulus);
@@ -71,7 +71,7 @@ double CPcrStress::StressValue() {
             wraps = false;
             break;
         }
-        case kStressOffset:
+        case StressPattern::Offset:
         default:
             value = a;
             wraps = false;

@@ -7,19 +7,20 @@
 
 namespace orbitrax {
 
-enum PcrStressPattern : int {
-    kStressSine = 0,
-    kStressSquare = 1,
-    kStressTriangle = 2,
-    kStressPulse = 3,
-    kStressSaw = 4,
-    kStressRandom = 5,
-    kStressOffset = 6,
+enum class StressPattern : int32_t {
+    Sine = 0,
+    Square = 1,
+    Triangle = 2,
+    Pulse = 3,
+    Saw = 4,
+    Random = 5,
+    Offset = 6,
 };
+constexpr bool IsStressPattern(StressPattern p) { return p >= StressPattern::Sine && p <= StressPattern::Offset; }
 
 struct PcrStressSettings {
     int pid = -1;
-    int pattern = kStressSine;
+    StressPattern pattern = StressPattern::Sine;
     int32_t amplitude = 0;  // 27 MHz ticks
     int32_t period = 100;   // PCR occurrences of the PID
     int32_t pulseWidth = 50;

@@ -6,9 +6,6 @@ namespace orbitrax {
 
 namespace {
 
-constexpr int kTypeMtmcc = 4, kTypeNonTs = 6, kTypePartialTs = 8;
-constexpr int kSyncSuperFrame = 1, kSyncPsyncDvalid = 2;
-
 void PsyncDvalidFormat(const PlayModeSettings& s, PlayModeWord& w) {
     w.noSyncPulse = !s.psyncOn;
     const bool both = s.psyncOn && s.dvalidOn;
@@ -27,18 +24,18 @@ void PacketSyncFormat(const PlayModeSettings& s, PlayModeWord& w) {
 PlayModeWord ChoosePlayModeWord(const PlayModeSettings& s) {
     PlayModeWord w;
     w.outputDisable = !s.spiOutput;
-    if (s.streamType == kTypeNonTs || s.packetSize == 0) {
+    if (s.streamType == ts::StreamType::NonTs || s.packetSize == 0) {
         PsyncDvalidFormat(s, w);
-    } else if (s.streamType == kTypePartialTs) {
+    } else if (s.streamType == ts::StreamType::PartialTs) {
         w.interval = w.width = 192;
         w.outputDisable = true;
-    } else if (s.streamType == kTypeMtmcc) {
-        if (s.sync == kSyncPsyncDvalid) PsyncDvalidFormat(s, w);
+    } else if (s.streamType == ts::StreamType::MTmcc) {
+        if (s.sync == PlaySync::NonTs) PsyncDvalidFormat(s, w);
         else PacketSyncFormat(s, w);
-        w.superFrameSync = s.sync == kSyncSuperFrame;
+        w.superFrameSync = s.sync == PlaySync::SuperFrame;
     } else {
         w.update = s.update;
-        if (s.sync == kSyncPsyncDvalid) PsyncDvalidFormat(s, w);
+        if (s.sync == PlaySync::NonTs) PsyncDvalidFormat(s, w);
         else PacketSyncFormat(s, w);
     }
     return w;

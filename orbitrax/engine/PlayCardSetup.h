@@ -6,16 +6,22 @@
 #include <cstdint>
 #include <functional>
 
+#include "ts/StreamType.h"
+
 namespace orbitrax {
 
 class CCardLibrary;
 
+// How the play output marks its units: TS packet sync, M-TMCC super-frame sync, or the Non-TS P-sync and
+// D-valid signals.
+enum class PlaySync : int32_t { TsPacket = 0, SuperFrame = 1, NonTs = 2 };
+
 struct PlayModeSettings {
-    int streamType = 2;  // 4 M-TMCC, 6 Non TS, 8 PartialTS, others TS
+    ts::StreamType streamType = ts::StreamType::Arib;  // M-TMCC, Non TS and PartialTS have their own words
     int packetSize = 188;  // output packet size, 0 for Non TS
     bool spiOutput = true;
     bool update = false;
-    int sync = 0;  // 0 TS packet, 1 super-frame, 2 P-sync/D-valid
+    PlaySync sync = PlaySync::TsPacket;
     bool psyncOn = false;
     int psyncInterval = 188;
     bool dvalidOn = false;

@@ -10,6 +10,7 @@
 #include "orbitrax/engine/InsertionPattern.h"
 #include "orbitrax/engine/PcrStress.h"
 #include "orbitrax/engine/RateRatio.h"
+#include "orbitrax/engine/TimeTables.h"
 
 namespace orbitrax {
 
@@ -48,7 +49,7 @@ struct PlaySettings {
     bool stressOn = false;
     PcrStressSettings stress;
     uint32_t stressSeed = 0;
-    int timePacketMode = 0;
+    TimePacketMode timePacketMode = TimePacketMode::Stream;
     int64_t userStartSeconds = 0;  // seconds from MJD 0
     std::vector<PlayPcrPid> pcrPids;
     std::array<uint16_t, 8192> entryOfPid;  // kNoPcrEntry: no program PCR for the PID

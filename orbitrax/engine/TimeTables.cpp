@@ -115,13 +115,13 @@ bool ReadSttTime(std::span<const uint8_t> packet, uint32_t& systemTime) {
     return true;
 }
 
-void CTimeTableClock::Start(int mode, int64_t userStart, uint16_t timeCounter) {
+void CTimeTableClock::Start(TimePacketMode mode, int64_t userStart, uint16_t timeCounter) {
     *this = CTimeTableClock{};
     m_mode = mode;
     m_userStart = ClampToMjdRange(userStart);
     Observe(timeCounter);
     TakeCounterBase();
-    if (mode == kTimeFromUser) {
+    if (mode == TimePacketMode::User) {
         m_haveBase = true;
         m_base = m_userStart;
     }
@@ -158,7 +158,7 @@ int64_t CTimeTableClock::SecondsPlayed(const TimeInputs& in) {
 bool CTimeTableClock::RewriteTdtTotPacket(std::span<uint8_t> packet, const TimeInputs& in) {
     Observe(in.timeCounter);
     int64_t now;
-    if (m_mode == kTimeFromClock) {
+    if (m_mode == TimePacketMode::Clock) {
         now = in.nowSeconds + static_cast<int64_t>((DelayTenths(in) + 5) / 10);
     } else {
         if (!m_haveBase) {
@@ -180,13 +180,13 @@ bool CTimeTableClock::RewriteSttPacket(std::span<uint8_t> packet, const TimeInpu
     if (!ReadSttTime(packet, streamTime)) return false;
     if (!m_haveSttBase) {
         // The first STT only sets the base.
-        m_sttBase = m_mode == kTimeFromUser ? GpsSecondsFromCivil(CivilFromSeconds(m_userStart)) : streamTime;
+        m_sttBase = m_mode == TimePacketMode::User ? GpsSecondsFromCivil(CivilFromSeconds(m_userStart)) : streamTime;
         m_haveSttBase = true;
         TakeCounterBase();
         return false;
     }
     int64_t gps;
-    if (m_mode == kTimeFromClock)
+    if (m_mode == TimePacketMode::Clock)
         gps = GpsSecondsFromCivil(CivilFromSeconds(in.nowSeconds)) +
               static_cast<int64_t>((DelayTenths(in) + 5) / 10);
     else

@@ -18,10 +18,10 @@ constexpr uint8_t kTdtTableId = 0x70;
 constexpr uint8_t kTotTableId = 0x73;
 constexpr uint8_t kSttTableId = 0xCD;
 
-enum TimePacketMode : int {
-    kTimeFromStream = 0,  // continue the time of the first TDT (or STT) in the file
-    kTimeFromClock = 1,   // the current time
-    kTimeFromUser = 2,    // a start time the user chose
+enum class TimePacketMode : int32_t {
+    Stream = 0,  // continue the time of the first TDT (or STT) in the file
+    Clock = 1,   // the current time
+    User = 2,    // a start time the user chose
 };
 
 // Writes the time into a TDT or TOT at the packet's section start and into a TDT/TOT pair that shares the
@@ -46,7 +46,7 @@ struct TimeInputs {
 class CTimeTableClock {
 public:
     // userStart: seconds from MJD 0 (mode 2). The counter value marks the start of the play.
-    void Start(int mode, int64_t userStart, uint16_t timeCounter);
+    void Start(TimePacketMode mode, int64_t userStart, uint16_t timeCounter);
 
     // Rewrites the packet of the time PID; true when it was changed.
     bool RewriteTdtTotPacket(std::span<uint8_t> packet, const TimeInputs& in);
@@ -60,7 +60,7 @@ private:
     int64_t SecondsPlayed(const TimeInputs& in);
     void TakeCounterBase();
 
-    int m_mode = kTimeFromStream;
+    TimePacketMode m_mode = TimePacketMode::Stream;
     int64_t m_userStart = 0;
     bool m_haveBase = false;
     int64_t m_base = 0;  // TDT/TOT: seconds from MJD 0

@@ -191,9 +191,9 @@ void CQtMainWindow::ShowBars(bool toolbar, bool statusBarOn) {
     statusBar()->setHidden(!statusBarOn);
 }
 
-void CQtMainWindow::ShowModeMenu(int) {}
+void CQtMainWindow::ShowModeMenu(SystemMode) {}
 
-void CQtMainWindow::ShowOptionBar(int) {}
+void CQtMainWindow::ShowOptionBar(orbitrax::OptionBoard) {}
 
 void CQtMainWindow::ShowAutoPlayCountdown(int secondsLeft) {
     if (secondsLeft < 0) {

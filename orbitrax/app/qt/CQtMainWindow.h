@@ -42,8 +42,8 @@ public:
     bool ToolbarVisible() const override;
     bool StatusBarVisible() const override;
     void ShowBars(bool toolbar, bool statusBar) override;
-    void ShowModeMenu(int systemMode) override;
-    void ShowOptionBar(int optionBoard) override;
+    void ShowModeMenu(SystemMode mode) override;
+    void ShowOptionBar(orbitrax::OptionBoard board) override;
     void ShowAutoPlayCountdown(int secondsLeft) override;
 
     QLabel* Lamp(int index) const { return m_lamps[index]; }

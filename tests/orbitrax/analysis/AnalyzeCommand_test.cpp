@@ -181,7 +181,7 @@ TEST(AnalyzeCommand, AgreesWithFfprobeOnAnFfmpegStream) {
     CStreamAnalysis a;
     struct stat st {};
     ASSERT_EQ(::stat(f.Path().c_str(), &st), 0);
-    ASSERT_EQ(a.AnalyzeFile(f.Path(), int64_t(st.st_size), kFormatDvb), 1);
+    ASSERT_EQ(a.AnalyzeFile(f.Path(), int64_t(st.st_size), ts::StreamType::Dvb), 1);
     const auto& programs = a.Tables().Programs();
     ASSERT_EQ(programs.size(), expected.size());
     const std::map<std::string, std::pair<std::vector<int>, uint16_t>> codecs = {

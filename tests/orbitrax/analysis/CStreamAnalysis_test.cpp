@@ -14,7 +14,7 @@ using test::Bytes;
 using test::Stream;
 using test::TempFile;
 
-int Analyse(CStreamAnalysis& a, const Bytes& data, uint16_t standard, int64_t length = -1) {
+int Analyse(CStreamAnalysis& a, const Bytes& data, ts::StreamType standard, int64_t length = -1) {
     TempFile f(data);
     return a.AnalyzeFile(f.Path(), length < 0 ? int64_t(data.size()) : length, standard);
 }
@@ -36,13 +36,13 @@ TEST(CStreamAnalysis, PlainTsRateFromPcr) {
     struct Case {
         const char* name;
         size_t unit;
-        uint16_t standard;
-        uint16_t format;
+        ts::StreamType standard;
+        ts::StreamType format;
     };
     const Case cases[] = {
-        {"188 under DVB", 188, kFormatDvb, kFormatDvb},
-        {"204 under MPEG2", 204, kFormatMpeg2, kFormatMpeg2},
-        {"192 is partial TS", 192, kFormatArib, kFormatPartialTs},
+        {"188 under DVB", 188, ts::StreamType::Dvb, ts::StreamType::Dvb},
+        {"204 under MPEG2", 204, ts::StreamType::Mpeg2, ts::StreamType::Mpeg2},
+        {"192 is partial TS", 192, ts::StreamType::Arib, ts::StreamType::PartialTs},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -61,7 +61,7 @@ TEST(CStreamAnalysis, PlainTsRateFromPcr) {
 
 TEST(CStreamAnalysis, RateNotMeasurable) {
     CStreamAnalysis a;
-    ASSERT_EQ(Analyse(a, PcrStream(50, false).Units(), kFormatDvb), 1);
+    ASSERT_EQ(Analyse(a, PcrStream(50, false).Units(), ts::StreamType::Dvb), 1);
     EXPECT_EQ(a.Summary().rate, -1.0);
     Stream backwards;
     backwards.AddSection(0, test::PatSection(1, {{1, 0x100}}));
@@ -69,27 +69,27 @@ TEST(CStreamAnalysis, RateNotMeasurable) {
     backwards.AddPcr(0x101, 5000);
     backwards.AddPcr(0x101, 5000);  // no time between the samples
     backwards.AddNulls(10);
-    ASSERT_EQ(Analyse(a, backwards.Units(), kFormatDvb), 1);
+    ASSERT_EQ(Analyse(a, backwards.Units(), ts::StreamType::Dvb), 1);
     EXPECT_EQ(a.Summary().rate, -1.0);
 }
 
 TEST(CStreamAnalysis, PacketCountIs64BitArithmetic) {
     CStreamAnalysis a;
-    ASSERT_EQ(Analyse(a, PcrStream(10).Units(188, 0, 5), kFormatDvb, 5000000005ll), 1);
+    ASSERT_EQ(Analyse(a, PcrStream(10).Units(188, 0, 5), ts::StreamType::Dvb, 5000000005ll), 1);
     EXPECT_EQ(a.Summary().startOffset, 5);
     EXPECT_EQ(a.Summary().packetCount, 5000000000u / 188);
 }
 
 TEST(CStreamAnalysis, NonTsAndMissingFile) {
     CStreamAnalysis a;
-    ASSERT_EQ(Analyse(a, PcrStream(10).Units(), kFormatDvb), 1);
+    ASSERT_EQ(Analyse(a, PcrStream(10).Units(), ts::StreamType::Dvb), 1);
     const AnalysisSummary before = a.Summary();
-    EXPECT_EQ(a.AnalyzeFile("/nonexistent/file.ts", 1000, kFormatDvb), kErrOpen);
+    EXPECT_EQ(a.AnalyzeFile("/nonexistent/file.ts", 1000, ts::StreamType::Dvb), kErrOpen);
     EXPECT_EQ(a.Summary().packetCount, before.packetCount);
     EXPECT_EQ(a.Summary().rate, before.rate);
 
-    ASSERT_EQ(Analyse(a, Bytes(200000, 0x55), kFormatArib), 1);
-    EXPECT_EQ(a.Summary().format, kFormatNonTs);
+    ASSERT_EQ(Analyse(a, Bytes(200000, 0x55), ts::StreamType::Arib), 1);
+    EXPECT_EQ(a.Summary().format, ts::StreamType::NonTs);
     EXPECT_EQ(a.Summary().rate, 27.0);
     EXPECT_EQ(a.Summary().packetCount, 0u);
     EXPECT_EQ(a.Tables().Entries().size(), 0u);
@@ -117,9 +117,9 @@ TEST(CStreamAnalysis, IsdbtRatesAndFrameAlignment) {
         spec.iip = test::IsdbtIip(1, 0, c.partial);  // 2 x 1056 = 2112 packets a frame
         Stream content = PcrStream(20);
         CStreamAnalysis a;
-        ASSERT_EQ(Analyse(a, test::IsdbtFile(spec, &content), kFormatArib), 1);
+        ASSERT_EQ(Analyse(a, test::IsdbtFile(spec, &content), ts::StreamType::Arib), 1);
         const AnalysisSummary& s = a.Summary();
-        EXPECT_EQ(s.format, kFormatIsdbt);
+        EXPECT_EQ(s.format, ts::StreamType::IsdbT);
         EXPECT_DOUBLE_EQ(s.rate, c.rate);
         EXPECT_EQ(a.RateNumerator(), c.num);
         EXPECT_EQ(a.RateDenominator(), 1701u);
@@ -146,20 +146,20 @@ TEST(CStreamAnalysis, IsdbFormatsOnlyUnderArib) {
     struct Case {
         const char* name;
         const Bytes* data;
-        uint16_t aribFormat;
+        ts::StreamType aribFormat;
     };
-    const Case cases[] = {{"ISDB-T", &isdbt, kFormatIsdbt}, {"S-TMCC", &stmcc, kFormatStmcc},
-                          {"M-TMCC", &mtmcc, kFormatMtmcc}};
+    const Case cases[] = {{"ISDB-T", &isdbt, ts::StreamType::IsdbT}, {"S-TMCC", &stmcc, ts::StreamType::STmcc},
+                          {"M-TMCC", &mtmcc, ts::StreamType::MTmcc}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        for (uint16_t standard : {kFormatMpeg2, kFormatDvb, kFormatAtsc}) {
+        for (ts::StreamType standard : {ts::StreamType::Mpeg2, ts::StreamType::Dvb, ts::StreamType::Atsc}) {
             CStreamAnalysis a;
             ASSERT_EQ(Analyse(a, *c.data, standard), 1);
             EXPECT_EQ(a.Summary().format, standard);
             EXPECT_EQ(a.Summary().packetSize, 204);
         }
         CStreamAnalysis a;
-        ASSERT_EQ(Analyse(a, *c.data, kFormatArib), 1);
+        ASSERT_EQ(Analyse(a, *c.data, ts::StreamType::Arib), 1);
         EXPECT_EQ(a.Summary().format, c.aribFormat);
     }
 }
@@ -170,8 +170,8 @@ TEST(CStreamAnalysis, StmccRateAndRecord) {
     test::PutBits(record, 0, 4, 7), test::PutBits(record, 4, 6, 4), test::PutBits(record, 10, 4, 15);
     record[5] = 0x40, record[6] = 0x10;
     CStreamAnalysis a;
-    ASSERT_EQ(Analyse(a, test::StmccFile(600, 4, 9, record), kFormatArib), 1);
-    EXPECT_EQ(a.Summary().format, kFormatStmcc);
+    ASSERT_EQ(Analyse(a, test::StmccFile(600, 4, 9, record), ts::StreamType::Arib), 1);
+    EXPECT_EQ(a.Summary().format, ts::StreamType::STmcc);
     EXPECT_DOUBLE_EQ(a.Summary().rate, 4 * 1.179375);
     EXPECT_EQ(a.Summary().startOffset, 9 * 204);
     EXPECT_EQ(a.StmccPeriod(), 4u);
@@ -197,8 +197,8 @@ Bytes TwoTsTmcc() {
 
 TEST(CStreamAnalysis, MtmccDecodesEightFrames) {
     CStreamAnalysis a;
-    ASSERT_EQ(Analyse(a, test::MtmccFile(9, TwoTsTmcc()), kFormatArib), 1);
-    EXPECT_EQ(a.Summary().format, kFormatMtmcc);
+    ASSERT_EQ(Analyse(a, test::MtmccFile(9, TwoTsTmcc()), ts::StreamType::Arib), 1);
+    EXPECT_EQ(a.Summary().format, ts::StreamType::MTmcc);
     EXPECT_DOUBLE_EQ(a.Summary().rate, 56.61);
     EXPECT_EQ(a.Tmcc().changeOrder, 3);
     EXPECT_EQ(a.Tmcc().numberOfTs, 2);
@@ -208,8 +208,8 @@ TEST(CStreamAnalysis, MtmccDecodesEightFrames) {
     EXPECT_EQ(a.Tmcc().ts[1].slotCount, 24);
 
     // A file of fewer than eight frames keeps the fields of the last decode.
-    ASSERT_EQ(Analyse(a, test::MtmccFile(5, Bytes(64, 0xEE)), kFormatArib), 1);
-    EXPECT_EQ(a.Summary().format, kFormatMtmcc);
+    ASSERT_EQ(Analyse(a, test::MtmccFile(5, Bytes(64, 0xEE)), ts::StreamType::Arib), 1);
+    EXPECT_EQ(a.Summary().format, ts::StreamType::MTmcc);
     EXPECT_EQ(a.Tmcc().changeOrder, 3);
     EXPECT_EQ(a.Tmcc().ts[0].tsId, 0x4001);
 }

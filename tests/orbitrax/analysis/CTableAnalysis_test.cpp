@@ -18,7 +18,7 @@ using test::Packet;
 using test::Stream;
 
 // Both passes over the stream, as the file driver runs them.
-std::unique_ptr<CTableAnalysis> Analyse(const Stream& s, uint16_t standard) {
+std::unique_ptr<CTableAnalysis> Analyse(const Stream& s, ts::StreamType standard) {
     auto t = std::make_unique<CTableAnalysis>();
     t->BeginAnalysis(standard);
     test::TempFile f(s.Units());
@@ -61,7 +61,7 @@ Stream TwoPrograms(int rounds = 20) {
 }
 
 TEST(CTableAnalysis, ProgramStructureAndCounts) {
-    auto t = Analyse(TwoPrograms(), kFormatMpeg2);
+    auto t = Analyse(TwoPrograms(), ts::StreamType::Mpeg2);
     ASSERT_TRUE(t->DiscoveryComplete());
     EXPECT_EQ(t->TransportStreamId(), 7);
     ASSERT_EQ(t->Programs().size(), 2u);
@@ -109,7 +109,7 @@ TEST(CTableAnalysis, PatWithOnlyProgramZero) {
         s.AddSection(0, test::PatSection(1, {{0, 0x10}}));
         s.AddPes(0x300);
     }
-    auto t = Analyse(s, kFormatMpeg2);
+    auto t = Analyse(s, ts::StreamType::Mpeg2);
     EXPECT_TRUE(t->HaveProgramList());
     EXPECT_TRUE(t->Programs().empty());
     EXPECT_FALSE(t->DiscoveryComplete());
@@ -122,7 +122,7 @@ TEST(CTableAnalysis, PatWithOnlyProgramZero) {
     // Live: discovery never ends, however many packets come.
     CTableAnalysis live;
     CLiveAnalysis driver(live);
-    driver.Begin(kFormatMpeg2);
+    driver.Begin(ts::StreamType::Mpeg2);
     for (int round = 0; round < 100; ++round) {
         for (const Packet& p : s.packets) driver.Feed(p);
     }
@@ -137,7 +137,7 @@ TEST(CTableAnalysis, EsListedByTwoProgramsIsCountedInBoth) {
         s.AddSection(0x200, test::PmtSection(2, 0x1FFF, {{0x02, 0x150}, {0x03, 0x151}}));
         s.AddPes(0x150);
     }
-    auto t = Analyse(s, kFormatMpeg2);
+    auto t = Analyse(s, ts::StreamType::Mpeg2);
     auto videos = All(*t, VIDEO, 0x150);
     ASSERT_EQ(videos.size(), 2u);
     EXPECT_NE(videos[0]->parent, videos[1]->parent);
@@ -156,7 +156,7 @@ TEST(CTableAnalysis, NitOnPid16FollowsTheStandard) {
         s.AddSection(0x10, test::Section(0x41, 2, 0, Bytes(4, 0)));
         s.AddSection(0x10, test::Section(0x42, 2, 0, Bytes(4, 0)));
     }
-    auto dvb = Analyse(s, kFormatDvb);
+    auto dvb = Analyse(s, ts::StreamType::Dvb);
     auto nits = All(*dvb, NIT, 0x10);
     ASSERT_EQ(nits.size(), 2u);  // actual and other network, by table id, outside the PAT
     EXPECT_EQ(nits[0]->tableId, 0x40);
@@ -168,7 +168,7 @@ TEST(CTableAnalysis, NitOnPid16FollowsTheStandard) {
     EXPECT_EQ(One(*dvb, GHOST, 0x10)->packets, 5);  // table id 0x42 does not belong on PID 0x10
 
     // Under MPEG2 the PAT's NIT entry takes the first table id; each other one gets its own entry.
-    auto mpeg = Analyse(s, kFormatMpeg2);
+    auto mpeg = Analyse(s, ts::StreamType::Mpeg2);
     auto mpegNits = All(*mpeg, NIT, 0x10);
     ASSERT_EQ(mpegNits.size(), 3u);
     for (auto* n : mpegNits) {
@@ -189,7 +189,7 @@ TEST(CTableAnalysis, PointerFieldAtPacketEndIsGhost) {
     q[4] = 182;  // the last byte of the packet: still inside
     q[187] = 0xFF;
     s.Add(q);
-    auto t = Analyse(s, kFormatMpeg2);
+    auto t = Analyse(s, ts::StreamType::Mpeg2);
     EXPECT_EQ(One(*t, GHOST, 0)->packets, 1);
     EXPECT_TRUE(All(*t, GHOST, 0x100).empty());
     EXPECT_EQ(One(*t, PAT)->packets, 3);
@@ -216,7 +216,7 @@ TEST(CTableAnalysis, ContinuityGapIsGarbageOrGhost) {
         auto parts = test::Packetize(0x100, pmt, cc);
         parts[1][3] = uint8_t((parts[1][3] & 0xF0) | ((parts[1][3] + 1) & 0x0F));
         for (const Packet& p : parts) s.Add(p);
-        auto t = Analyse(s, kFormatMpeg2);
+        auto t = Analyse(s, ts::StreamType::Mpeg2);
         const StreamEntry* entry = One(*t, PMT, 0x100);
         ASSERT_NE(entry, nullptr);
         EXPECT_EQ(entry->sections, 2);  // the broken one was counted when it began, not again
@@ -239,7 +239,7 @@ TEST(CTableAnalysis, EcmAsPesAndAsSections) {
         s.AddPes(0x300);  // ECM carried in PES
         s.AddSection(0x301, test::Section(i % 2 ? 0x81 : 0x80, 0, 0, Bytes(10, 0)));
     }
-    auto t = Analyse(s, kFormatMpeg2);
+    auto t = Analyse(s, ts::StreamType::Mpeg2);
     const StreamEntry* pes = One(*t, ECM_PES, 0x300);
     ASSERT_NE(pes, nullptr);
     EXPECT_EQ(pes->packets, 4);
@@ -282,7 +282,7 @@ TEST(CTableAnalysis, AtscMgtAndPsipTables) {
         s.AddSection(0x1D80, test::Section(0xCC, 1, 0, Bytes(8, 0)));
         s.AddPes(0x104);
     }
-    auto t = Analyse(s, kFormatAtsc);
+    auto t = Analyse(s, ts::StreamType::Atsc);
     EXPECT_TRUE(t->DiscoveryComplete());
     const StreamEntry* mgt = One(*t, MGT);
     ASSERT_NE(mgt, nullptr);
@@ -311,7 +311,7 @@ TEST(CTableAnalysis, AtscMgtThatSpansPacketsIsNotReadInDiscovery) {
         s.AddSection(0x1FFB, MgtSection({{0x0100, 0x1D00}, {0x0101, 0x1D01}}, 90));
         s.AddPcr(0x101, 1000u * uint64_t(i));
     }
-    auto t = Analyse(s, kFormatAtsc);
+    auto t = Analyse(s, ts::StreamType::Atsc);
     EXPECT_FALSE(t->DiscoveryComplete());
     EXPECT_TRUE(All(*t, ATSC_EIT).empty());
     const StreamEntry* mgt = One(*t, MGT);  // the entry is there, its tables are not
@@ -337,14 +337,14 @@ TEST(CTableAnalysis, DvbSiByPidAndTableId) {
         s.AddSection(0, test::PatSection(1, {{1, 0x100}}));
         s.AddSection(0x100, test::PmtSection(1, 0x1FFF, {}));
         for (int i = 0; i < 3; ++i) s.AddSection(c.pid, test::Section(c.tableId, 1, 0, Bytes(5, 0)));
-        auto t = Analyse(s, kFormatDvb);
+        auto t = Analyse(s, ts::StreamType::Dvb);
         const StreamEntry* e = One(*t, c.type, c.pid);
         ASSERT_NE(e, nullptr);
         EXPECT_EQ(e->packets, 3);
         if (c.type != GHOST) {
             EXPECT_EQ(e->sections, 3);
         }
-        auto mpeg = Analyse(s, kFormatMpeg2);  // without DVB the same packets belong to nothing
+        auto mpeg = Analyse(s, ts::StreamType::Mpeg2);  // without DVB the same packets belong to nothing
         EXPECT_EQ(One(*mpeg, GHOST, c.pid)->packets, 3);
     }
 }
@@ -359,7 +359,7 @@ TEST(CTableAnalysis, SeveralSectionsInOnePacketCountThePacketOncePerTableId) {
     three.insert(three.end(), second.begin(), second.end());
     three.insert(three.end(), other.begin(), other.end());
     s.AddSection(0x12, three);
-    auto t = Analyse(s, kFormatDvb);
+    auto t = Analyse(s, ts::StreamType::Dvb);
     auto eits = All(*t, EIT, 0x12);
     ASSERT_EQ(eits.size(), 2u);
     EXPECT_EQ(eits[0]->packets, 1);
@@ -383,7 +383,7 @@ TEST(CTableAnalysis, AribDctDltAndIip) {
         s.AddPes(0x510, true, 3);  // scrambled DLT: counted without reading sections
     }
     auto t = std::make_unique<CTableAnalysis>();
-    t->BeginAnalysis(kFormatArib, 0x1FF0);
+    t->BeginAnalysis(ts::StreamType::Arib, 0x1FF0);
     for (size_t i = 0; i < s.packets.size(); ++i) t->DiscoverPacket(s.packets[i], int64_t(i));
     EXPECT_TRUE(t->DiscoveryComplete());
     t->DropPendingSections();
@@ -413,7 +413,7 @@ TEST(CTableAnalysis, PrivateSectionsTurnIntoAribTablesAndDitStandsAlone) {
         s.AddSection(0x601, test::Section(0x90, 1, 0, Bytes(6, 0)));  // some other private section
         s.AddSection(0x1E, test::Section(0x7E, 0, 0, Bytes(1, 0)));
     }
-    auto arib = Analyse(s, kFormatArib);
+    auto arib = Analyse(s, ts::StreamType::Arib);
     const StreamEntry* ert = One(*arib, ERT, 0x600);
     ASSERT_NE(ert, nullptr);
     EXPECT_EQ(ert->sections, 4);
@@ -423,7 +423,7 @@ TEST(CTableAnalysis, PrivateSectionsTurnIntoAribTablesAndDitStandsAlone) {
     EXPECT_EQ(data->tableId, 0x90);
     EXPECT_EQ(One(*arib, DIT, 0x1E)->packets, 4);
 
-    auto dvb = Analyse(s, kFormatDvb);  // outside ARIB the table ids mean nothing special
+    auto dvb = Analyse(s, ts::StreamType::Dvb);  // outside ARIB the table ids mean nothing special
     EXPECT_EQ(One(*dvb, DATA_SECT, 0x600)->packets, 4);
     EXPECT_TRUE(All(*dvb, ERT).empty());
     EXPECT_EQ(One(*dvb, DIT, 0x1E)->packets, 4);
@@ -439,7 +439,7 @@ TEST(CTableAnalysis, PatVersionChangeIsInconsistentAndRestartsLive) {
         s.AddPcr(0x101, uint64_t(i) * 2700, true);
     }
     s.AddSection(0, test::PatSection(1, {{1, 0x100}}, 5));
-    auto t = Analyse(s, kFormatMpeg2);
+    auto t = Analyse(s, ts::StreamType::Mpeg2);
     const StreamEntry* pat = One(*t, PAT);
     EXPECT_EQ(pat->consistent, 0u);
     EXPECT_EQ(pat->version, 5);
@@ -447,7 +447,7 @@ TEST(CTableAnalysis, PatVersionChangeIsInconsistentAndRestartsLive) {
 
     CTableAnalysis live;
     CLiveAnalysis driver(live);
-    driver.Begin(kFormatMpeg2);
+    driver.Begin(ts::StreamType::Mpeg2);
     for (const Packet& p : s.packets) driver.Feed(p);
     EXPECT_EQ(driver.Restarts(), 1);
     EXPECT_EQ(driver.CurrentPhase(), CLiveAnalysis::Phase::Discovery);
@@ -457,7 +457,7 @@ TEST(CTableAnalysis, PatVersionChangeIsInconsistentAndRestartsLive) {
 TEST(CTableAnalysis, LiveDriverGivesUpWithoutSync) {
     CTableAnalysis live;
     CLiveAnalysis driver(live);
-    driver.Begin(kFormatDvb);
+    driver.Begin(ts::StreamType::Dvb);
     Packet junk{};
     Packet good = test::NullPacket();
     for (int i = 0; i < 3; ++i) driver.Feed(junk);
@@ -477,7 +477,7 @@ TEST(CTableAnalysis, TableFreezesAt698Entries) {
         s.AddPes(0x800);
         s.AddNulls(1);
     }
-    auto t = Analyse(s, kFormatMpeg2);
+    auto t = Analyse(s, ts::StreamType::Mpeg2);
     EXPECT_EQ(t->Entries().size(), 698u);
     EXPECT_EQ(One(*t, GHOST, 0x800)->packets, 1);
     EXPECT_EQ(One(*t, VIDEO, 0x101)->packets, 0);
@@ -493,7 +493,7 @@ TEST(CTableAnalysis, AdaptationFieldErrors) {
     tooLong[3] = 0x30;
     tooLong[4] = 184;  // 5 + 184 > 188
     s.Add(tooLong);
-    auto t = Analyse(s, kFormatMpeg2);
+    auto t = Analyse(s, ts::StreamType::Mpeg2);
     EXPECT_EQ(One(*t, ADFERR, 0x101)->packets, 1);
     EXPECT_EQ(One(*t, ADFERR, 0x102)->packets, 1);
     EXPECT_EQ(One(*t, AUDIO, 0x102)->packets, 2);

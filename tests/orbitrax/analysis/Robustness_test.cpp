@@ -17,7 +17,7 @@ using test::Bytes;
 using test::Stream;
 using test::TempFile;
 
-void AnalyseAndDescribe(const Bytes& data, uint16_t standard) {
+void AnalyseAndDescribe(const Bytes& data, ts::StreamType standard) {
     TempFile f(data);
     CStreamAnalysis a;
     const int r = a.AnalyzeFile(f.Path(), int64_t(data.size()), standard);
@@ -58,7 +58,7 @@ TEST(Robustness, TruncatedFiles) {
                           size_t(204 * 5 + 100), size_t(5000), full.size() / 2, full.size() - 1}) {
         SCOPED_TRACE(length);
         const Bytes cut(full.begin(), full.begin() + std::ptrdiff_t(length));
-        for (uint16_t standard : {kFormatMpeg2, kFormatDvb, kFormatArib, kFormatAtsc}) AnalyseAndDescribe(cut, standard);
+        for (ts::StreamType standard : {ts::StreamType::Mpeg2, ts::StreamType::Dvb, ts::StreamType::Arib, ts::StreamType::Atsc}) AnalyseAndDescribe(cut, standard);
     }
 }
 
@@ -72,12 +72,12 @@ TEST(Robustness, RandomAndMangledFiles) {
             const size_t at = rng() % data.size();
             if (at % 188 != 0) data[at] = uint8_t(rng());
         }
-        for (uint16_t standard : {kFormatMpeg2, kFormatDvb, kFormatArib, kFormatAtsc}) AnalyseAndDescribe(data, standard);
+        for (ts::StreamType standard : {ts::StreamType::Mpeg2, ts::StreamType::Dvb, ts::StreamType::Arib, ts::StreamType::Atsc}) AnalyseAndDescribe(data, standard);
     }
     for (int round = 0; round < 10; ++round) {
         Bytes noise(size_t(20000 + rng() % 50000));
         for (uint8_t& b : noise) b = uint8_t(rng() % 3 == 0 ? 0x47 : rng());
-        AnalyseAndDescribe(noise, kFormatArib);
+        AnalyseAndDescribe(noise, ts::StreamType::Arib);
     }
 }
 

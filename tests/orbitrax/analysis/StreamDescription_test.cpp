@@ -20,7 +20,7 @@ struct Analysed {
     std::string path = "/data/streams/sample.trp";
 };
 
-void Analyse(Analysed& a, const Bytes& data, uint16_t standard) {
+void Analyse(Analysed& a, const Bytes& data, ts::StreamType standard) {
     TempFile f(data);
     a.size = int64_t(data.size());
     ASSERT_EQ(a.analysis.AnalyzeFile(f.Path(), a.size, standard), 1);
@@ -53,9 +53,9 @@ const DescriptionItem* FindLabel(const std::vector<DescriptionItem>& items, cons
 
 TEST(StreamDescription, TreeLabelsIconsAndOrder) {
     Analysed a;
-    Analyse(a, Sample().Units(), kFormatDvb);
+    Analyse(a, Sample().Units(), ts::StreamType::Dvb);
     DescribeOptions o;
-    o.numeric = kNumericHex;
+    o.numeric = NumericFormat::Hex;
     const StreamDescription d = DescribeStream(a.analysis, a.path, a.size, o);
     EXPECT_EQ(d.rootText, "TS \"sample.trp\", Packets:" + std::to_string(a.size / 188));
     EXPECT_EQ(d.rootIcon, 36);
@@ -97,16 +97,16 @@ TEST(StreamDescription, TreeLabelsIconsAndOrder) {
 
 TEST(StreamDescription, NumberFormats) {
     struct Case {
-        int numeric;
+        NumericFormat numeric;
         const char* pmt;
     };
     const Case cases[] = {
-        {kNumericDecimal, "PMT PID:496, TblID:2, PrgNo:33"},
-        {kNumericHex, "PMT PID:0x1F0, TblID:0x2, PrgNo:0x21"},
-        {kNumericOctal, "PMT PID:0760, TblID:02, PrgNo:041"},
+        {NumericFormat::Decimal, "PMT PID:496, TblID:2, PrgNo:33"},
+        {NumericFormat::Hex, "PMT PID:0x1F0, TblID:0x2, PrgNo:0x21"},
+        {NumericFormat::Octal, "PMT PID:0760, TblID:02, PrgNo:041"},
     };
     Analysed a;
-    Analyse(a, Sample().Units(), kFormatDvb);
+    Analyse(a, Sample().Units(), ts::StreamType::Dvb);
     for (const Case& c : cases) {
         DescribeOptions o;
         o.numeric = c.numeric;
@@ -115,8 +115,8 @@ TEST(StreamDescription, NumberFormats) {
         ASSERT_NE(pmt, nullptr);
         EXPECT_EQ(pmt->label, c.pmt);
     }
-    EXPECT_EQ(FormatNumber(0, kNumericOctal), "00");
-    EXPECT_EQ(FormatNumber(255, kNumericHex), "0xFF");
+    EXPECT_EQ(FormatNumber(0, NumericFormat::Octal), "00");
+    EXPECT_EQ(FormatNumber(255, NumericFormat::Hex), "0xFF");
 }
 
 TEST(StreamDescription, LabelsForMissingValuesAndOtherTypes) {
@@ -151,7 +151,7 @@ TEST(StreamDescription, LabelsForMissingValuesAndOtherTypes) {
         {entry(EntryType::NBIT, 0x25, 0xC5), "NBIT PID:0x25, TblID:0xC5", 2},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(EntryLabel(c.e, t, kNumericHex), c.label);
+        EXPECT_EQ(EntryLabel(c.e, t, NumericFormat::Hex), c.label);
         EXPECT_EQ(EntryIcon(c.e, false), c.icon) << c.label;
     }
 }
@@ -178,9 +178,9 @@ TEST(StreamDescription, RootTextsOfTheIsdbFormats) {
     test::PutBits(tmcc, 5, 4, 7), test::PutBits(tmcc, 9, 6, 40), test::PutBits(tmcc, 15, 4, 2),
         test::PutBits(tmcc, 19, 6, 8);
     test::PutBits(tmcc, 45 + 144, 16, 0x40F1);
-    Analyse(mtmcc, test::MtmccFile(9, tmcc), kFormatArib);
+    Analyse(mtmcc, test::MtmccFile(9, tmcc), ts::StreamType::Arib);
     DescribeOptions o;
-    o.numeric = kNumericDecimal;
+    o.numeric = NumericFormat::Decimal;
     StreamDescription d = DescribeStream(mtmcc.analysis, mtmcc.path, mtmcc.size, o);
     EXPECT_EQ(d.rootText, "M-TMCC \"sample.trp\", SF:" + std::to_string(mtmcc.size / 78336));
     ASSERT_EQ(d.items.size(), 1u);
@@ -189,7 +189,7 @@ TEST(StreamDescription, RootTextsOfTheIsdbFormats) {
     Analysed stmcc;
     Bytes record(7, 0);
     test::PutBits(record, 0, 4, 5), test::PutBits(record, 4, 6, 3), test::PutBits(record, 10, 4, 15);
-    Analyse(stmcc, test::StmccFile(420, 3, 0, record), kFormatArib);
+    Analyse(stmcc, test::StmccFile(420, 3, 0, record), ts::StreamType::Arib);
     d = DescribeStream(stmcc.analysis, "C:\\data\\s.ts", stmcc.size, o);
     EXPECT_EQ(d.rootText, "S-TMCC \"s.ts\", QPSK(5/6)/3");
     o.recordMode = true;
@@ -199,14 +199,14 @@ TEST(StreamDescription, RootTextsOfTheIsdbFormats) {
     Analysed isdbt;
     test::IsdbtSpec spec;
     spec.iip = test::IsdbtIip(3, 2, false);
-    Analyse(isdbt, test::IsdbtFile(spec), kFormatArib);
+    Analyse(isdbt, test::IsdbtFile(spec), ts::StreamType::Arib);
     d = DescribeStream(isdbt.analysis, isdbt.path, isdbt.size, o);
     EXPECT_EQ(d.rootIcon, 64);
     EXPECT_EQ(d.rootText.rfind("ISDB-T \"sample.trp\", Packets:", 0), 0u);
     EXPECT_NE(FindLabel(d.items, "IIP PID:8176"), nullptr);
 
     Analysed raw;
-    Analyse(raw, Bytes(1234, 0x01), kFormatArib);
+    Analyse(raw, Bytes(1234, 0x01), ts::StreamType::Arib);
     d = DescribeStream(raw.analysis, raw.path, raw.size, o);
     EXPECT_EQ(d.rootText, "Non TS \"sample.trp\", FileSize:1234");
     EXPECT_EQ(d.rootIcon, 38);
@@ -217,7 +217,7 @@ TEST(StreamDescription, PcrPidTableForThePlayEngine) {
     Analysed a;
     Stream s = Sample();
     s.AddSection(0, test::PatSection(0x7FE1, {{0x21, 0x1F0}, {0x22, 0x1F1}}));
-    Analyse(a, s.Units(), kFormatDvb);
+    Analyse(a, s.Units(), ts::StreamType::Dvb);
     const PcrPidTable t = BuildPcrPidTable(a.analysis.Tables());
     ASSERT_EQ(t.entries.size(), 1u);
     EXPECT_EQ(t.entries[0].pid, 0x111);

@@ -19,20 +19,20 @@ TEST(TypeNames, StreamTypeMapping) {
     using namespace EntryType;
     struct Case {
         uint8_t streamType;
-        uint16_t standard;
+        ts::StreamType standard;
         uint16_t type;
     };
     const Case cases[] = {
-        {0x00, kFormatMpeg2, PRI},      {0x01, kFormatMpeg2, VIDEO},     {0x02, kFormatDvb, VIDEO},
-        {0x10, kFormatArib, VIDEO},     {0x1B, kFormatDvb, VIDEO},       {0x24, kFormatAtsc, VIDEO},
-        {0x03, kFormatMpeg2, AUDIO},    {0x04, kFormatMpeg2, AUDIO},     {0x05, kFormatArib, DATA_SECT},
-        {0x08, kFormatArib, DSM_CC},    {0x0A, kFormatArib, DSM_CC},     {0x0D, kFormatArib, DSM_CC},
-        {0x0E, kFormatArib, DATA},      {0x0F, kFormatArib, AUDIO_AAC},  {0x11, kFormatDvb, AUDIO_AAC},
-        {0x81, kFormatAtsc, AUDIO_AC3}, {0x81, kFormatDvb, DATA},        {0x85, kFormatAtsc, PIT},
-        {0x85, kFormatArib, DATA},      {0x06, kFormatDvb, DATA},
+        {0x00, ts::StreamType::Mpeg2, PRI},      {0x01, ts::StreamType::Mpeg2, VIDEO},     {0x02, ts::StreamType::Dvb, VIDEO},
+        {0x10, ts::StreamType::Arib, VIDEO},     {0x1B, ts::StreamType::Dvb, VIDEO},       {0x24, ts::StreamType::Atsc, VIDEO},
+        {0x03, ts::StreamType::Mpeg2, AUDIO},    {0x04, ts::StreamType::Mpeg2, AUDIO},     {0x05, ts::StreamType::Arib, DATA_SECT},
+        {0x08, ts::StreamType::Arib, DSM_CC},    {0x0A, ts::StreamType::Arib, DSM_CC},     {0x0D, ts::StreamType::Arib, DSM_CC},
+        {0x0E, ts::StreamType::Arib, DATA},      {0x0F, ts::StreamType::Arib, AUDIO_AAC},  {0x11, ts::StreamType::Dvb, AUDIO_AAC},
+        {0x81, ts::StreamType::Atsc, AUDIO_AC3}, {0x81, ts::StreamType::Dvb, DATA},        {0x85, ts::StreamType::Atsc, PIT},
+        {0x85, ts::StreamType::Arib, DATA},      {0x06, ts::StreamType::Dvb, DATA},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(MapStreamType(c.streamType, c.standard), c.type) << int(c.streamType) << " " << c.standard;
+        EXPECT_EQ(MapStreamType(c.streamType, c.standard), c.type) << int(c.streamType) << " " << ts::StreamTypeLabel(c.standard);
     }
 }
 

@@ -11,50 +11,13 @@
 #include "platform/LocalLink.h"
 #include "platform/Registry.h"
 #include "platform/Uptime.h"
+#include "FakeFrameFace.h"
+#include "FakeHardware.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 namespace {
-
-class FakeHardware : public CHardwareAccess {
-public:
-    int openCode = 0;
-    int optionBoard = 0;
-    int opened = 0, closed = 0, clockSource = -1, monitors = 0, playStops = 0, captureStops = 0, frees = 0;
-
-    int OpenCard() override {
-        ++opened;
-        return openCode;
-    }
-    int OptionBoard() override { return optionBoard; }
-    int ApplyClockSource(int source) override {
-        clockSource = source;
-        return 0;
-    }
-    int StartEventMonitor(platform::MessageQueue&) override {
-        ++monitors;
-        return 0;
-    }
-    int StopPlay() override { return ++playStops, 0; }
-    int StopCapture() override { return ++captureStops, 0; }
-    void FreeWorkBuffers() override { ++frees; }
-    int CloseCard() override { return ++closed, 0; }
-};
-
-class FakeFace : public CFrameFace {
-public:
-    bool toolbar = true, statusBar = true;
-    int optionBar = -1;
-    std::vector<int> countdown;
-    void Minimize() override {}
-    bool ToolbarVisible() const override { return toolbar; }
-    bool StatusBarVisible() const override { return statusBar; }
-    void ShowBars(bool t, bool s) override { toolbar = t, statusBar = s; }
-    void ShowModeMenu(int) override {}
-    void ShowOptionBar(int board) override { optionBar = board; }
-    void ShowAutoPlayCountdown(int left) override { countdown.push_back(left); }
-};
 
 class ApplicationTest : public ::testing::Test {
 protected:
@@ -92,7 +55,7 @@ protected:
     std::vector<int> m_slept;
     std::vector<uintptr_t> m_commands;
     ScriptedUserInterface m_ui;
-    FakeFace m_face;
+    FakeFrameFace m_face;
     FakeHardware m_hw;
 };
 
@@ -105,8 +68,8 @@ TEST_F(ApplicationTest, StartsReadsTheRegistryAndWritesItBackAtExit) {
     {
         CApplication app(m_ui, m_face, m_hw, Options());
         ASSERT_EQ(app.InitInstance(), kAppOk);
-        EXPECT_EQ(app.Instrument().m_socketPort, 5025);
-        EXPECT_EQ(app.Instrument().m_txTerm, 2);
+        EXPECT_EQ(app.Instrument().RemoteSocket().port, 5025);
+        EXPECT_EQ(app.Instrument().RemoteSocket().txTerm, 2);
         EXPECT_FALSE(m_face.toolbar);  // hidden by the stored layout
         EXPECT_TRUE(m_face.statusBar);
         EXPECT_EQ(app.PrivateSetting().m_fileListStyle, 3);
@@ -114,7 +77,9 @@ TEST_F(ApplicationTest, StartsReadsTheRegistryAndWritesItBackAtExit) {
         EXPECT_EQ(m_hw.clockSource, 0);
         EXPECT_EQ(m_hw.monitors, 1);
 
-        app.Instrument().m_rxTerm = 1;
+        RemoteSocketSettings socket = app.Instrument().RemoteSocket();
+        socket.rxTerm = 1;
+        app.Instrument().SetRemoteSocket(socket);
         m_face.statusBar = false;  // the user hid the status bar meanwhile
         app.MainWindow().Post(platform::WM_CLOSE);
         app.Run();
@@ -172,16 +137,16 @@ TEST_F(ApplicationTest, EachCardErrorShowsItsMessageAndEndsTheStart) {
 }
 
 TEST_F(ApplicationTest, AnOptionPortThatFailsToStartEndsTheStart) {
-    const std::pair<int, const char*> cases[] = {
-        {5, "Not initialize 1394 port"},
-        {6, "Not initialize ISDB-T modulator\n(U600.bit, U700.bit)"},
-        {7, "Not initialize SMPTE310M port"},
+    const std::pair<orbitrax::OptionBoard, const char*> cases[] = {
+        {orbitrax::OptionBoard::Ieee1394, "Not initialize 1394 port"},
+        {orbitrax::OptionBoard::IsdbtModulator, "Not initialize ISDB-T modulator\n(U600.bit, U700.bit)"},
+        {orbitrax::OptionBoard::Smpte310m, "Not initialize SMPTE310M port"},
     };
     for (const auto& [board, text] : cases) {
         m_ui.Clear();
         m_hw.optionBoard = board;
         auto options = Options();
-        options.optionPortStartup = [](int) { return -1; };
+        options.optionPortStartup = [](orbitrax::OptionBoard) { return -1; };
         CApplication app(m_ui, m_face, m_hw, options);
         EXPECT_EQ(app.InitInstance(), kAppHardwareFailed);
         EXPECT_EQ(app.Instrument().OptionBoard(), board);
@@ -189,14 +154,14 @@ TEST_F(ApplicationTest, AnOptionPortThatFailsToStartEndsTheStart) {
     }
     // Boards without a port object of their own start whatever the hook says.
     m_ui.Clear();
-    m_hw.optionBoard = 1;
+    m_hw.optionBoard = orbitrax::OptionBoard::Asi;
     int asked = 0;
     auto options = Options();
-    options.optionPortStartup = [&](int) { return ++asked, -1; };
+    options.optionPortStartup = [&](orbitrax::OptionBoard) { return ++asked, -1; };
     CApplication app(m_ui, m_face, m_hw, options);
     EXPECT_EQ(app.InitInstance(), kAppOk);
     EXPECT_EQ(asked, 0);
-    EXPECT_EQ(m_face.optionBar, 1);
+    EXPECT_EQ(m_face.optionBar, orbitrax::OptionBoard::Asi);
 }
 
 TEST_F(ApplicationTest, WithoutAFrontPanelTheStartWaitsTenSecondsThenGoesOn) {

@@ -7,19 +7,9 @@
 
 #include "orbitrax/app/CApplication.h"
 #include "orbitrax/app/ScriptedUserInterface.h"
+#include "FakeFrameFace.h"
 
 namespace {
-
-class Face : public CFrameFace {
-public:
-    void Minimize() override {}
-    bool ToolbarVisible() const override { return true; }
-    bool StatusBarVisible() const override { return true; }
-    void ShowBars(bool, bool) override {}
-    void ShowModeMenu(int) override {}
-    void ShowOptionBar(int) override {}
-    void ShowAutoPlayCountdown(int) override {}
-};
 
 struct Case {
     int mainBoards;
@@ -59,7 +49,7 @@ TEST(CardHardware, EachBusFaultShowsItsStartUpMessage) {
         options.startFolder = dir;
         options.panelTries = 0;  // no panel, and no waiting for one
         ScriptedUserInterface ui;
-        Face face;
+        FakeFrameFace face;
         CApplication app(ui, face, hardware, options);
         EXPECT_EQ(app.InitInstance(), c.result) << c.mainBoards << " " << static_cast<int>(c.fault);
         if (c.message) {
@@ -78,7 +68,7 @@ TEST(CardHardware, TheFittedOptionBoardAndTheCardEngineReachTheInstrument) {
     char tmpl[] = "/tmp/cardhardware_test.XXXXXX";
     const std::string dir = mkdtemp(tmpl);
     CCardHardwareConfig config;
-    config.optionBoard = 3;
+    config.optionBoard = orbitrax::OptionBoard::BncIf;
     CCardHardware hardware(config);
     CApplicationOptions options;
     options.configFolder = dir;
@@ -86,10 +76,10 @@ TEST(CardHardware, TheFittedOptionBoardAndTheCardEngineReachTheInstrument) {
     options.startFolder = dir;
     options.panelTries = 0;
     ScriptedUserInterface ui;
-    Face face;
+    FakeFrameFace face;
     CApplication app(ui, face, hardware, options);
     ASSERT_EQ(app.InitInstance(), kAppOk);
-    EXPECT_EQ(app.Instrument().OptionBoard(), 3);
+    EXPECT_EQ(app.Instrument().OptionBoard(), orbitrax::OptionBoard::BncIf);
     InstrumentEngine* engine = hardware.EngineFor(app.Instrument());
     ASSERT_NE(engine, nullptr);
     EXPECT_EQ(&app.Instrument().Engine(), engine);

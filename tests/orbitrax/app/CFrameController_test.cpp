@@ -8,26 +8,14 @@
 #include "orbitrax/app/CInstrument.h"
 #include "orbitrax/engine/WindowMessages.h"
 #include "orbitrax/app/ScriptedUserInterface.h"
+#include "FakeFrameFace.h"
 
 namespace {
-
-class Face : public CFrameFace {
-public:
-    int minimized = 0;
-    std::vector<int> countdown;
-    void Minimize() override { ++minimized; }
-    bool ToolbarVisible() const override { return false; }
-    bool StatusBarVisible() const override { return true; }
-    void ShowBars(bool, bool) override {}
-    void ShowModeMenu(int) override {}
-    void ShowOptionBar(int) override {}
-    void ShowAutoPlayCountdown(int left) override { countdown.push_back(left); }
-};
 
 struct Frame {
     CInstrument instrument;
     ScriptedUserInterface ui;
-    Face face;
+    FakeFrameFace face;
     platform::MessageQueue window;
     CFrameController frame{instrument, ui, face, window, nullptr};
     int closings = 0;
@@ -35,6 +23,7 @@ struct Frame {
     std::vector<uintptr_t> commands;
 
     Frame() {
+        face.toolbar = false;  // the user has hidden the toolbar
         frame.SetHooks(CFrameController::Hooks{
             [this] { ++closings; },
             [this](bool reboot) { shutdowns.push_back(reboot); },

@@ -20,7 +20,7 @@ class CInstrumentTest : public ::testing::Test, public InstrumentFixture {};
 
 TEST_F(CInstrumentTest, ConstructionAppliesTheDefaults) {
     const InstrumentSettings& s = inst.Settings();
-    EXPECT_EQ(s.m_standard, 2);
+    EXPECT_EQ(s.m_standard, ts::StreamType::Arib);
     EXPECT_EQ(s.m_dataFolder, "E:");
     EXPECT_EQ(s.m_presetFolder, "E:");
     EXPECT_EQ(s.m_packetSize, 188);
@@ -31,55 +31,52 @@ TEST_F(CInstrumentTest, ConstructionAppliesTheDefaults) {
     EXPECT_EQ(s.m_pcrStressPulseWidth, 50);
     EXPECT_EQ(s.m_psyncInterval, 188);
     EXPECT_EQ(s.m_dvalidWidth, 188);
-    EXPECT_EQ(s.m_positionUnit, 15);
-    EXPECT_EQ(s.m_level, 6);
-    EXPECT_EQ(s.m_format, 9);
-    EXPECT_EQ(s.m_asiFormat, 12);
-    EXPECT_EQ(s.m_piClock, 18);
+    EXPECT_EQ(s.m_positionUnit, PositionUnit::Packets);
+    EXPECT_EQ(s.m_level, orbitrax::SignalLevel::Ecl);
+    EXPECT_EQ(s.m_format, DataFormat::Parallel);
+    EXPECT_EQ(s.m_asiFormat, AsiFormat::Packet);
+    EXPECT_EQ(s.m_piClock, PiClock::X1);
     EXPECT_EQ(s.m_recordSizeMB, 50);
-    EXPECT_EQ(s.m_loop, 1);
-    EXPECT_EQ(s.m_update, 1);
-    EXPECT_EQ(inst.m_socketPort, 49152);
-    EXPECT_EQ(inst.m_txTerm, 2);
-    EXPECT_EQ(inst.m_rxTerm, 0);
+    EXPECT_TRUE(s.m_loop);
+    EXPECT_TRUE(s.m_update);
+    EXPECT_EQ(inst.RemoteSocket(), (RemoteSocketSettings{.port = 49152, .txTerm = 2, .rxTerm = 0}));
     EXPECT_TRUE(inst.RamReload());
     EXPECT_FALSE(inst.RunDone().IsSignalled());
-    EXPECT_EQ(inst.Ieee1394().m_mode, 2);
-    EXPECT_EQ(inst.Smpte310m().m_port310m, 1);
-    EXPECT_EQ(inst.Modulator().m_channel, 13);
-    EXPECT_EQ(inst.FileList().m_logPath, "e:\\Orbitrax.log");
+    EXPECT_EQ(inst.Ieee1394().Stored().m_mode, Ieee1394Mode::PointToPoint);
+    EXPECT_TRUE(inst.Smpte310m().Port310m());
+    EXPECT_EQ(inst.Modulator().Channel(), 13);
+    EXPECT_EQ(inst.FileList().LogPath(), "e:\\Orbitrax.log");
     EXPECT_EQ(&inst.Ieee1394().Instrument(), &inst);
     EXPECT_EQ(&inst.Smpte310m().Instrument(), &inst);
     EXPECT_EQ(&inst.Modulator().Instrument(), &inst);
 }
 
 TEST_F(CInstrumentTest, ResetToDefaultsRestoresSettingsAndBlocksButNotRunState) {
-    inst.SetOptionBoard(kBoardIeee1394);
+    inst.SetOptionBoard(orbitrax::OptionBoard::Ieee1394);
     ASSERT_EQ(inst.SetPacketSize(204), 0);
     ASSERT_EQ(inst.SetPsyncOn(true), 0);
     inst.SetCurrentFile("D:\\x\\a.trp");
-    inst.SetPlayStreamType(kStreamDvb);
-    inst.Ieee1394().m_sourceNode = 3;
-    inst.Ieee1394().m_destNode = 4;
+    inst.SetPlayStreamType(ts::StreamType::Dvb);
+    inst.Ieee1394().SelectNodes(3, 4);
     ASSERT_EQ(inst.Modulator().SetChannel(40), 0);
-    inst.FileList().m_files.push_back({"a", 1});
+    inst.FileList().AddFile({"a", 1});
     inst.SetRunThreadRunning(true);
 
     inst.ResetToDefaults();
 
     EXPECT_EQ(inst.Settings(), InstrumentSettings{});
-    EXPECT_EQ(inst.Ieee1394().m_sourceNode, -1);
-    EXPECT_EQ(inst.Ieee1394().m_destNode, -1);
-    EXPECT_EQ(inst.Modulator().m_channel, 13);
-    EXPECT_TRUE(inst.FileList().m_files.empty());
-    EXPECT_EQ(inst.PlayStreamType(), kStreamArib);
+    EXPECT_EQ(inst.Ieee1394().SourceNode(), -1);
+    EXPECT_EQ(inst.Ieee1394().DestNode(), -1);
+    EXPECT_EQ(inst.Modulator().Channel(), 13);
+    EXPECT_TRUE(inst.FileList().Files().empty());
+    EXPECT_EQ(inst.PlayStreamType(), ts::StreamType::Arib);
     EXPECT_EQ(inst.CurrentFile(), "");
     EXPECT_TRUE(inst.IsRunThreadRunning());
-    EXPECT_EQ(inst.OptionBoard(), kBoardIeee1394);
+    EXPECT_EQ(inst.OptionBoard(), orbitrax::OptionBoard::Ieee1394);
 }
 
 TEST_F(CInstrumentTest, Smpte310mPortModeRefusesWhatBreaksItsRules) {
-    inst.SetOptionBoard(kBoardSmpte310m);
+    inst.SetOptionBoard(orbitrax::OptionBoard::Smpte310m);
     inst.SetRecordMode(true);
     ASSERT_EQ(inst.Smpte310m().SetPort310m(true), 0);
     ASSERT_TRUE(inst.Is310mPortMode());
@@ -94,10 +91,10 @@ TEST_F(CInstrumentTest, Smpte310mPortModeRefusesWhatBreaksItsRules) {
         {"packet size 0", [&] { return inst.SetPacketSize(0); }},
         {"rate 1/1", [&] { return inst.SetRate(1, 1); }},
         {"rate 4637/6455", [&] { return inst.SetRate(4637, 6455); }},
-        {"sync super-frame", [&] { return inst.SetSync(kSyncSuperFrame); }},
-        {"sync Non TS", [&] { return inst.SetSync(kSyncNonTs); }},
-        {"external parallel clock", [&] { return inst.SetClockSource(kClockExtParallel); }},
-        {"external serial clock", [&] { return inst.SetClockSource(kClockExtSerial); }},
+        {"sync super-frame", [&] { return inst.SetSync(orbitrax::PlaySync::SuperFrame); }},
+        {"sync Non TS", [&] { return inst.SetSync(orbitrax::PlaySync::NonTs); }},
+        {"external parallel clock", [&] { return inst.SetClockSource(orbitrax::ClockSource::ExtParallel); }},
+        {"external serial clock", [&] { return inst.SetClockSource(orbitrax::ClockSource::ExtSerial); }},
     };
     const InstrumentSettings before = inst.Settings();
     for (const Case& c : refused) {
@@ -109,33 +106,33 @@ TEST_F(CInstrumentTest, Smpte310mPortModeRefusesWhatBreaksItsRules) {
     // What the port allows still goes through.
     EXPECT_EQ(inst.SetRate(2 * 4637, 2 * 3228), 0);
     EXPECT_EQ(inst.Settings().m_rateDen, 3228u);
-    EXPECT_EQ(inst.SetClockSource(kClockExtRef10MHz), 0);
+    EXPECT_EQ(inst.SetClockSource(orbitrax::ClockSource::ExtRef10MHz), 0);
     // The ASI port lifts the rules.
     ASSERT_EQ(inst.Smpte310m().SetPort310m(false), 0);
     EXPECT_EQ(inst.SetPacketSize(204), 0);
 }
 
 TEST_F(CInstrumentTest, SwitchingToThe310mPortMovesTheClockOrIsRefusedInPlayMode) {
-    inst.SetOptionBoard(kBoardSmpte310m);
+    inst.SetOptionBoard(orbitrax::OptionBoard::Smpte310m);
     ASSERT_EQ(inst.Smpte310m().SetPort310m(false), 0);
-    ASSERT_EQ(inst.SetClockSource(kClockExtSerial), 0);
+    ASSERT_EQ(inst.SetClockSource(orbitrax::ClockSource::ExtSerial), 0);
     ASSERT_EQ(inst.SetPacketSize(204), 0);
 
     // Play mode: refused, nothing changes.
     EXPECT_EQ(inst.Smpte310m().SetPort310m(true), kNotAllowedIn310mPort);
-    EXPECT_EQ(inst.Smpte310m().m_port310m, 0);
-    EXPECT_EQ(inst.Settings().m_clockSource, kClockExtSerial);
+    EXPECT_FALSE(inst.Smpte310m().Port310m());
+    EXPECT_EQ(inst.Settings().m_clockSource, orbitrax::ClockSource::ExtSerial);
     EXPECT_EQ(inst.Settings().m_packetSize, 204);
 
     // Record mode: the clock falls back to internal, then the 8VSB rate, 188 and TS sync.
     inst.SetRecordMode(true);
-    ASSERT_EQ(inst.SetSync(kSyncSuperFrame), 0);
+    ASSERT_EQ(inst.SetSync(orbitrax::PlaySync::SuperFrame), 0);
     EXPECT_EQ(inst.Smpte310m().SetPort310m(true), 0);
-    EXPECT_EQ(inst.Settings().m_clockSource, kClockInternal);
+    EXPECT_EQ(inst.Settings().m_clockSource, orbitrax::ClockSource::Internal);
     EXPECT_EQ(inst.Settings().m_rateNum, 4637u);
     EXPECT_EQ(inst.Settings().m_rateDen, 6456u);
     EXPECT_EQ(inst.Settings().m_packetSize, 188);
-    EXPECT_EQ(inst.Settings().m_sync, kSyncTsPacket);
+    EXPECT_EQ(inst.Settings().m_sync, orbitrax::PlaySync::TsPacket);
     EXPECT_TRUE(engine.Called("clock 0"));
     // 16VSB doubles the rate.
     EXPECT_EQ(inst.Smpte310m().SetVsb16(true), 0);
@@ -148,20 +145,34 @@ TEST_F(CInstrumentTest, PsyncAndDvalidKeepTheirRanges) {
         const char* name;
         std::function<int()> set;
         int result;
-        int psyncOn, interval, dvalidOn, width;
+        bool psyncOn;
+        int interval;
+        bool dvalidOn;
+        int width;
     };
     const Step steps[] = {
-        {"interval 15", [&] { return inst.SetPsyncInterval(15); }, -1, 0, 188, 0, 188},
-        {"interval 256", [&] { return inst.SetPsyncInterval(256); }, -1, 0, 188, 0, 188},
-        {"D-valid needs P-sync", [&] { return inst.SetDvalidOn(true); }, -1, 0, 188, 0, 188},
-        {"P-sync on", [&] { return inst.SetPsyncOn(true); }, 0, 1, 188, 0, 188},
-        {"D-valid on", [&] { return inst.SetDvalidOn(true); }, 0, 1, 188, 1, 188},
-        {"interval 100 lowers the width", [&] { return inst.SetPsyncInterval(100); }, 0, 1, 100, 1, 100},
-        {"width above the interval", [&] { return inst.SetDvalidWidth(101); }, -1, 1, 100, 1, 100},
-        {"width 15", [&] { return inst.SetDvalidWidth(15); }, -1, 1, 100, 1, 100},
-        {"width 16", [&] { return inst.SetDvalidWidth(16); }, 0, 1, 100, 1, 16},
-        {"interval 255 keeps the width", [&] { return inst.SetPsyncInterval(255); }, 0, 1, 255, 1, 16},
-        {"P-sync off takes D-valid", [&] { return inst.SetPsyncOn(false); }, 0, 0, 255, 0, 16},
+        {.name = "interval 15", .set = [&] { return inst.SetPsyncInterval(15); }, .result = -1,
+         .psyncOn = false, .interval = 188, .dvalidOn = false, .width = 188},
+        {.name = "interval 256", .set = [&] { return inst.SetPsyncInterval(256); }, .result = -1,
+         .psyncOn = false, .interval = 188, .dvalidOn = false, .width = 188},
+        {.name = "D-valid needs P-sync", .set = [&] { return inst.SetDvalidOn(true); }, .result = -1,
+         .psyncOn = false, .interval = 188, .dvalidOn = false, .width = 188},
+        {.name = "P-sync on", .set = [&] { return inst.SetPsyncOn(true); }, .result = 0,
+         .psyncOn = true, .interval = 188, .dvalidOn = false, .width = 188},
+        {.name = "D-valid on", .set = [&] { return inst.SetDvalidOn(true); }, .result = 0,
+         .psyncOn = true, .interval = 188, .dvalidOn = true, .width = 188},
+        {.name = "interval 100 lowers the width", .set = [&] { return inst.SetPsyncInterval(100); }, .result = 0,
+         .psyncOn = true, .interval = 100, .dvalidOn = true, .width = 100},
+        {.name = "width above the interval", .set = [&] { return inst.SetDvalidWidth(101); }, .result = -1,
+         .psyncOn = true, .interval = 100, .dvalidOn = true, .width = 100},
+        {.name = "width 15", .set = [&] { return inst.SetDvalidWidth(15); }, .result = -1,
+         .psyncOn = true, .interval = 100, .dvalidOn = true, .width = 100},
+        {.name = "width 16", .set = [&] { return inst.SetDvalidWidth(16); }, .result = 0,
+         .psyncOn = true, .interval = 100, .dvalidOn = true, .width = 16},
+        {.name = "interval 255 keeps the width", .set = [&] { return inst.SetPsyncInterval(255); }, .result = 0,
+         .psyncOn = true, .interval = 255, .dvalidOn = true, .width = 16},
+        {.name = "P-sync off takes D-valid", .set = [&] { return inst.SetPsyncOn(false); }, .result = 0,
+         .psyncOn = false, .interval = 255, .dvalidOn = false, .width = 16},
     };
     for (const Step& s : steps) {
         SCOPED_TRACE(s.name);
@@ -193,7 +204,7 @@ TEST_F(CInstrumentTest, PlaySideSetterStopsARunningPlaybackAndRefreshesItsPane) 
     EXPECT_EQ(panes, std::vector<int>{orbitrax::kPanePacketSize});
 
     // Not playing: nothing to stop.
-    EXPECT_EQ(inst.SetClockSource(kClockExtRef27MHz), 0);
+    EXPECT_EQ(inst.SetClockSource(orbitrax::ClockSource::ExtRef27MHz), 0);
     EXPECT_EQ(inst.SetRate(2, 4), 0);
     EXPECT_EQ(stopCommands, 1);
     EXPECT_EQ(panes, (std::vector<int>{orbitrax::kPanePacketSize, orbitrax::kPaneClockSource, orbitrax::kPaneRate}));
@@ -207,14 +218,14 @@ TEST_F(CInstrumentTest, StopBeforeChangeGivesUpAfterFiftyPolls) {
     EXPECT_EQ(inst.SetLoop(false), 0);
     EXPECT_EQ(polls, 50);
     EXPECT_EQ(sleptMs, 5000);
-    EXPECT_EQ(inst.Settings().m_loop, 0);
+    EXPECT_FALSE(inst.Settings().m_loop);
 }
 
 TEST_F(CInstrumentTest, RefusedPlaySideValuesChangeNothing) {
     engine.clockResult = -7;
-    EXPECT_EQ(inst.SetClockSource(kClockExtRef10MHz), -7);
-    EXPECT_EQ(inst.Settings().m_clockSource, kClockInternal);
-    EXPECT_EQ(inst.SetClockSource(6), -1);
+    EXPECT_EQ(inst.SetClockSource(orbitrax::ClockSource::ExtRef10MHz), -7);
+    EXPECT_EQ(inst.Settings().m_clockSource, orbitrax::ClockSource::Internal);
+    EXPECT_EQ(inst.SetClockSource(static_cast<orbitrax::ClockSource>(6)), -1);
     EXPECT_EQ(inst.SetPacketSize(189), -1);
     EXPECT_EQ(inst.SetRate(0, 5), -1);
     EXPECT_EQ(inst.SetRateMbps(-3.0), -1);
@@ -227,52 +238,52 @@ TEST_F(CInstrumentTest, RefusedPlaySideValuesChangeNothing) {
 }
 
 TEST_F(CInstrumentTest, RecordSideChangeDuringACaptureBeepsAndKeepsTheOldValue) {
-    EnterRecordMonitoring(kBoardUnivIf);
+    EnterRecordMonitoring(orbitrax::OptionBoard::UnivIf);
     inst.SetRecording(true);
     EXPECT_EQ(inst.SetClockRising(false), kInstrumentRefused);
-    EXPECT_EQ(inst.Settings().m_clockRising, 1);
+    EXPECT_TRUE(inst.Settings().m_clockRising);
     EXPECT_EQ(ui.ErrorBeeps(), 1);
     EXPECT_TRUE(engine.calls.empty());
     // Refused before any question is asked.
-    EXPECT_EQ(inst.SetLevel(kLevelLvds), kInstrumentRefused);
+    EXPECT_EQ(inst.SetLevel(orbitrax::SignalLevel::Lvds), kInstrumentRefused);
     EXPECT_TRUE(ui.Questions().empty());
-    EXPECT_EQ(inst.Settings().m_level, kLevelEcl);
+    EXPECT_EQ(inst.Settings().m_level, orbitrax::SignalLevel::Ecl);
     EXPECT_EQ(inst.Ieee1394().SetPartialTs(false), kInstrumentRefused);
-    EXPECT_EQ(inst.Ieee1394().m_partialTs, 1);
+    EXPECT_TRUE(inst.Ieee1394().Stored().m_partialTs);
 }
 
 TEST_F(CInstrumentTest, RecordSideChangeRestartsTheMonitorWithTheNewValue) {
-    EnterRecordMonitoring(kBoardUnivIf);
+    EnterRecordMonitoring(orbitrax::OptionBoard::UnivIf);
     EXPECT_EQ(inst.SetClockRising(false), 0);
     EXPECT_EQ(engine.calls, (std::vector<std::string>{"stop-monitor", "start-monitor"}));
     EXPECT_EQ(engine.levelsAtStart, std::vector<int>{0});
-    EXPECT_EQ(inst.RunState(), kRunMonitoring);
+    EXPECT_EQ(inst.RunState(), RunState::Monitoring);
 
     // With no monitor running the value is only stored.
     inst.SetRunThreadRunning(false);
     engine.calls.clear();
     EXPECT_EQ(inst.SetIgnoreDvalid(true), 0);
     EXPECT_TRUE(engine.calls.empty());
-    EXPECT_EQ(inst.Settings().m_ignoreDvalid, 1);
+    EXPECT_TRUE(inst.Settings().m_ignoreDvalid);
 }
 
 TEST_F(CInstrumentTest, FailedRestartPutsTheOldValueBackAndRestartsWithIt) {
-    EnterRecordMonitoring(kBoardUnivIf);
+    EnterRecordMonitoring(orbitrax::OptionBoard::UnivIf);
     engine.failStarts = 1;
     EXPECT_EQ(inst.SetClockRising(false), -32750);
-    EXPECT_EQ(inst.Settings().m_clockRising, 1);
+    EXPECT_TRUE(inst.Settings().m_clockRising);
     EXPECT_EQ(engine.levelsAtStart, (std::vector<int>{0, 1}));
-    EXPECT_EQ(inst.RunState(), kRunMonitoring);
+    EXPECT_EQ(inst.RunState(), RunState::Monitoring);
 }
 
 TEST_F(CInstrumentTest, PlayModeOptionSettersStopPlaybackAndThroughOutSwitchesAtOnce) {
-    inst.SetOptionBoard(kBoardAsi);
+    inst.SetOptionBoard(orbitrax::OptionBoard::Asi);
     inst.SetRunThreadRunning(true);
     stopAfterPolls = 1;
     EXPECT_EQ(inst.SetThroughOut(false), 0);
     EXPECT_EQ(polls, 1);
     EXPECT_EQ(engine.calls, std::vector<std::string>{"through-out off"});
-    EXPECT_EQ(inst.Settings().m_throughOut, 0);
+    EXPECT_FALSE(inst.Settings().m_throughOut);
     // Termination is record-only: no stop in Play mode.
     inst.SetRunThreadRunning(true);
     polls = 0;
@@ -281,117 +292,69 @@ TEST_F(CInstrumentTest, PlayModeOptionSettersStopPlaybackAndThroughOutSwitchesAt
 }
 
 TEST_F(CInstrumentTest, UnivIfQuestionsInRecordMode) {
+    using orbitrax::SignalLevel;
     struct Case {
         const char* name;
-        std::function<void()> prepare;  // in Play mode, before the switch to Record mode
+        std::function<void()> prepare = {};  // in Play mode, before the switch to Record mode
         std::function<int()> set;
-        std::vector<Answer> answers;
-        std::vector<std::string> questions;
+        std::vector<Answer> answers = {};
+        std::vector<std::string> questions = {};
         int result;
-        int level, singleEnded, termination, format;
+        SignalLevel level;
+        bool singleEnded, termination;
+        DataFormat format;
     };
     const std::string toDiff = "A setup is changed to Receive: Differential.";
     const std::string toPar = "A setup is changed to Format: Parallel";
     const std::string toEclTtl = "A setup is changed to Level: ECL or TTL\n\tYes: ECL\n\tNo:  TTL";
     const std::string toTermOn = "A setup is changed to Termination:ON";
+    auto differentialLvds = [&] { inst.SetSingleEnded(false), inst.SetLevel(SignalLevel::Lvds); };
     const Case cases[] = {
-        {"LVDS, OK", {}, [&] { return inst.SetLevel(kLevelLvds); }, {Answer::Ok}, {toDiff}, 0, 8, 0, 1, 9},
-        {"LVDS, Cancel",
-         {},
-         [&] { return inst.SetLevel(kLevelLvds); },
-         {Answer::Cancel},
-         {toDiff},
-         -1,
-         6,
-         1,
-         1,
-         9},
-        {"LVDS already differential",
-         [&] { inst.SetSingleEnded(false); },
-         [&] { return inst.SetLevel(kLevelLvds); },
-         {},
-         {},
-         0,
-         8,
-         0,
-         1,
-         9},
-        {"termination off, serial, OK",
-         [&] { inst.SetFormat(kFormatSerial); },
-         [&] { return inst.SetTermination(false); },
-         {Answer::Ok},
-         {toPar},
-         0,
-         6,
-         1,
-         0,
-         9},
-        {"termination off, serial, Cancel",
-         [&] { inst.SetFormat(kFormatSerial); },
-         [&] { return inst.SetTermination(false); },
-         {Answer::Cancel},
-         {toPar},
-         -1,
-         6,
-         1,
-         1,
-         10},
-        {"single-ended from LVDS, Yes",
-         [&] { inst.SetSingleEnded(false), inst.SetLevel(kLevelLvds); },
-         [&] { return inst.SetSingleEnded(true); },
-         {Answer::Yes},
-         {toEclTtl},
-         0,
-         6,
-         1,
-         1,
-         9},
-        {"single-ended from LVDS, No",
-         [&] { inst.SetSingleEnded(false), inst.SetLevel(kLevelLvds); },
-         [&] { return inst.SetSingleEnded(true); },
-         {Answer::No},
-         {toEclTtl},
-         0,
-         7,
-         1,
-         1,
-         9},
-        {"single-ended from LVDS, Cancel",
-         [&] { inst.SetSingleEnded(false), inst.SetLevel(kLevelLvds); },
-         [&] { return inst.SetSingleEnded(true); },
-         {Answer::Cancel},
-         {toEclTtl},
-         -1,
-         8,
-         0,
-         1,
-         9},
-        {"single-ended, termination off, OK",
-         [&] { inst.SetSingleEnded(false), inst.SetLevel(kLevelLvds), inst.SetTermination(false); },
-         [&] { return inst.SetSingleEnded(true); },
-         {Answer::No, Answer::Ok},
-         {toEclTtl, toTermOn},
-         0,
-         7,
-         1,
-         1,
-         9},
-        {"single-ended, termination off, Cancel",
-         [&] { inst.SetSingleEnded(false), inst.SetLevel(kLevelLvds), inst.SetTermination(false); },
-         [&] { return inst.SetSingleEnded(true); },
-         {Answer::Yes, Answer::Cancel},
-         {toEclTtl, toTermOn},
-         -1,
-         8,
-         0,
-         0,
-         9},
+        {.name = "LVDS, OK", .set = [&] { return inst.SetLevel(SignalLevel::Lvds); }, .answers = {Answer::Ok},
+         .questions = {toDiff}, .result = 0, .level = SignalLevel::Lvds, .singleEnded = false, .termination = true,
+         .format = DataFormat::Parallel},
+        {.name = "LVDS, Cancel", .set = [&] { return inst.SetLevel(SignalLevel::Lvds); }, .answers = {Answer::Cancel},
+         .questions = {toDiff}, .result = -1, .level = SignalLevel::Ecl, .singleEnded = true, .termination = true,
+         .format = DataFormat::Parallel},
+        {.name = "LVDS already differential", .prepare = [&] { inst.SetSingleEnded(false); },
+         .set = [&] { return inst.SetLevel(SignalLevel::Lvds); }, .result = 0, .level = SignalLevel::Lvds,
+         .singleEnded = false, .termination = true, .format = DataFormat::Parallel},
+        {.name = "termination off, serial, OK", .prepare = [&] { inst.SetFormat(DataFormat::Serial); },
+         .set = [&] { return inst.SetTermination(false); }, .answers = {Answer::Ok}, .questions = {toPar},
+         .result = 0, .level = SignalLevel::Ecl, .singleEnded = true, .termination = false,
+         .format = DataFormat::Parallel},
+        {.name = "termination off, serial, Cancel", .prepare = [&] { inst.SetFormat(DataFormat::Serial); },
+         .set = [&] { return inst.SetTermination(false); }, .answers = {Answer::Cancel}, .questions = {toPar},
+         .result = -1, .level = SignalLevel::Ecl, .singleEnded = true, .termination = true,
+         .format = DataFormat::Serial},
+        {.name = "single-ended from LVDS, Yes", .prepare = differentialLvds,
+         .set = [&] { return inst.SetSingleEnded(true); }, .answers = {Answer::Yes}, .questions = {toEclTtl},
+         .result = 0, .level = SignalLevel::Ecl, .singleEnded = true, .termination = true,
+         .format = DataFormat::Parallel},
+        {.name = "single-ended from LVDS, No", .prepare = differentialLvds,
+         .set = [&] { return inst.SetSingleEnded(true); }, .answers = {Answer::No}, .questions = {toEclTtl},
+         .result = 0, .level = SignalLevel::Ttl, .singleEnded = true, .termination = true,
+         .format = DataFormat::Parallel},
+        {.name = "single-ended from LVDS, Cancel", .prepare = differentialLvds,
+         .set = [&] { return inst.SetSingleEnded(true); }, .answers = {Answer::Cancel}, .questions = {toEclTtl},
+         .result = -1, .level = SignalLevel::Lvds, .singleEnded = false, .termination = true,
+         .format = DataFormat::Parallel},
+        {.name = "single-ended, termination off, OK",
+         .prepare = [&] { differentialLvds(), inst.SetTermination(false); },
+         .set = [&] { return inst.SetSingleEnded(true); }, .answers = {Answer::No, Answer::Ok},
+         .questions = {toEclTtl, toTermOn}, .result = 0, .level = SignalLevel::Ttl, .singleEnded = true,
+         .termination = true, .format = DataFormat::Parallel},
+        {.name = "single-ended, termination off, Cancel",
+         .prepare = [&] { differentialLvds(), inst.SetTermination(false); },
+         .set = [&] { return inst.SetSingleEnded(true); }, .answers = {Answer::Yes, Answer::Cancel},
+         .questions = {toEclTtl, toTermOn}, .result = -1, .level = SignalLevel::Lvds, .singleEnded = false,
+         .termination = false, .format = DataFormat::Parallel},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         inst.ResetToDefaults();
         inst.SetRecordMode(false);
-        inst.SetOptionBoard(kBoardUnivIf);
+        inst.SetOptionBoard(orbitrax::OptionBoard::UnivIf);
         if (c.prepare) c.prepare();
         inst.SetRecordMode(true);
         ui.Clear();
@@ -406,32 +369,32 @@ TEST_F(CInstrumentTest, UnivIfQuestionsInRecordMode) {
 }
 
 TEST_F(CInstrumentTest, NoQuestionsOnOtherBoardsAndBncHasNoLvds) {
-    inst.SetOptionBoard(kBoardBncIf);
+    inst.SetOptionBoard(orbitrax::OptionBoard::BncIf);
     inst.SetRecordMode(true);
-    EXPECT_EQ(inst.SetLevel(kLevelLvds), kInstrumentRefused);
-    EXPECT_EQ(inst.SetLevel(kLevelTtl), 0);
+    EXPECT_EQ(inst.SetLevel(orbitrax::SignalLevel::Lvds), kInstrumentRefused);
+    EXPECT_EQ(inst.SetLevel(orbitrax::SignalLevel::Ttl), 0);
     EXPECT_EQ(inst.SetTermination(false), 0);
     EXPECT_TRUE(ui.Questions().empty());
 }
 
 TEST_F(CInstrumentTest, RecordSourceOptionNeedsAnOptionBoard) {
     EXPECT_EQ(inst.SetRecordFromSpi(false), kInstrumentRefused);
-    EXPECT_EQ(inst.Settings().m_recordFromSpi, 1);
+    EXPECT_TRUE(inst.Settings().m_recordFromSpi);
     EXPECT_EQ(ui.ErrorBeeps(), 1);
-    inst.SetOptionBoard(kBoardAsi);
+    inst.SetOptionBoard(orbitrax::OptionBoard::Asi);
     EXPECT_EQ(inst.SetRecordFromSpi(false), 0);
-    EXPECT_EQ(inst.Settings().m_recordFromSpi, 0);
+    EXPECT_FALSE(inst.Settings().m_recordFromSpi);
 }
 
 TEST_F(CInstrumentTest, RunStateAndWaitForCompletion) {
     struct Case {
         bool record, runThread, recording;
-        int state;
+        RunState state;
     };
     const Case cases[] = {
-        {false, false, false, kRunIdle},   {false, true, false, kRunPlaying},
-        {true, false, false, kRunIdle},    {true, true, false, kRunMonitoring},
-        {true, true, true, kRunCapturing},
+        {false, false, false, RunState::Idle},   {false, true, false, RunState::Playing},
+        {true, false, false, RunState::Idle},    {true, true, false, RunState::Monitoring},
+        {true, true, true, RunState::Capturing},
     };
     for (const Case& c : cases) {
         inst.SetRecordMode(c.record);
@@ -517,10 +480,10 @@ TEST_F(CInstrumentTest, PresetResetLeavesRecordModeFirstOrChangesNothing) {
         return 0;
     });
     inst.SetMainWindow(&window);
-    inst.SetOptionBoard(kBoardUnivIf);
+    inst.SetOptionBoard(orbitrax::OptionBoard::UnivIf);
     ASSERT_EQ(inst.SetPacketSize(204), 0);
     ASSERT_EQ(inst.SetRamSource(true), 0);
-    EnterRecordMonitoring(kBoardUnivIf);
+    EnterRecordMonitoring(orbitrax::OptionBoard::UnivIf);
     inst.SetRecording(true);
     int frameParts = 0;
 
@@ -536,25 +499,21 @@ TEST_F(CInstrumentTest, PresetResetLeavesRecordModeFirstOrChangesNothing) {
     EXPECT_EQ(inst.PresetReset([&] { ++frameParts; }), 0);
     EXPECT_EQ(commands, std::vector<uintptr_t>{orbitrax::kCmdPlayMode});
     EXPECT_EQ(inst.Settings(), InstrumentSettings{});
-    EXPECT_EQ(inst.SystemMode(), kModePlay);
+    EXPECT_EQ(inst.SystemMode(), SystemMode::Play);
     EXPECT_FALSE(engine.HasRamBuffer());
     EXPECT_EQ(engine.calls.back(), "clock 0");
     EXPECT_EQ(frameParts, 1);
     inst.SetMainWindow(nullptr);
 }
 
-TEST_F(CInstrumentTest, NamesOfBoardsAndStreamTypes) {
+TEST_F(CInstrumentTest, NamesOfBoards) {
     for (int b : {-1, 8, 100}) {
-        inst.SetOptionBoard(b);
-        EXPECT_EQ(inst.OptionBoard(), 0);
+        inst.SetOptionBoard(static_cast<orbitrax::OptionBoard>(b));
+        EXPECT_EQ(inst.OptionBoard(), orbitrax::OptionBoard::None);
         EXPECT_STREQ(inst.OptionBoardName(), "None");
     }
-    inst.SetOptionBoard(6);
+    inst.SetOptionBoard(orbitrax::OptionBoard::IsdbtModulator);
     EXPECT_STREQ(inst.OptionBoardName(), "ISDB-T Modulator");
-    std::string scratch;
-    EXPECT_STREQ(StreamTypeName(8, scratch), "PartialTS");
-    EXPECT_STREQ(StreamTypeName(6, scratch), "NON TS");
-    EXPECT_STREQ(StreamTypeName(12, scratch), "#12");
 }
 
 }  // namespace

@@ -26,22 +26,22 @@ struct DocFixture : InstrumentFixture {
 
 TEST(CKivaDoc, OpensDescribesAndAppliesATsFile) {
     DocFixture f;
-    f.inst.SetStandard(1);
+    f.inst.SetStandard(ts::StreamType::Dvb);
     const std::string path = f.dir.Write("clip.trp", TsAtRate(188 * 1000, 3.0));
     ASSERT_EQ(f.doc.OpenDataFile(path), kDocOk);
     EXPECT_EQ(f.doc.WindowTitle(), "clip.trp - Orbitrax");
     EXPECT_EQ(f.inst.CurrentFile(), path);
     EXPECT_EQ(f.inst.Settings().m_dataFolder, f.dir.Path());
-    EXPECT_EQ(f.inst.PlayStreamType(), kStreamDvb);
+    EXPECT_EQ(f.inst.PlayStreamType(), ts::StreamType::Dvb);
     EXPECT_EQ(f.inst.Settings().m_packetSize, 188);
-    EXPECT_EQ(f.inst.Settings().m_sync, kSyncTsPacket);
+    EXPECT_EQ(f.inst.Settings().m_sync, orbitrax::PlaySync::TsPacket);
     // 3 Mbit/s = 27 x 1/9
     EXPECT_EQ(f.doc.DefaultRateNum(), 1u);
     EXPECT_EQ(f.doc.DefaultRateDen(), 9u);
     EXPECT_EQ(f.inst.Settings().m_defaultRateNum, 1u);
     EXPECT_EQ(f.inst.Settings().m_defaultRateDen, 9u);
     EXPECT_EQ(f.inst.Settings().m_isdbtFile, 0);
-    EXPECT_EQ(f.inst.Settings().m_positionUnit, kUnitPackets);
+    EXPECT_EQ(f.inst.Settings().m_positionUnit, PositionUnit::Packets);
     EXPECT_EQ(f.inst.Settings().m_startPos, 0u);
     EXPECT_EQ(f.inst.Settings().m_stopPos, 999u);
     EXPECT_EQ(f.inst.Settings().m_lastPos, 999u);
@@ -73,11 +73,11 @@ TEST(CKivaDoc, MissingOrEmptyPathAndUnmeasuredRate) {
     // Raw data: Non TS, whole file in bytes, no restamping.
     Bytes raw(200000, 0x5A);
     ASSERT_EQ(f.doc.OpenDataFile(f.dir.Write("raw.bin", raw)), kDocOk);
-    EXPECT_EQ(f.inst.PlayStreamType(), kStreamNonTs);
+    EXPECT_EQ(f.inst.PlayStreamType(), ts::StreamType::NonTs);
     EXPECT_EQ(f.inst.Settings().m_packetSize, 0);
-    EXPECT_EQ(f.inst.Settings().m_sync, kSyncNonTs);
+    EXPECT_EQ(f.inst.Settings().m_sync, orbitrax::PlaySync::NonTs);
     EXPECT_EQ(f.inst.Settings().m_update, 0);
-    EXPECT_EQ(f.inst.Settings().m_positionUnit, kUnitBytes);
+    EXPECT_EQ(f.inst.Settings().m_positionUnit, PositionUnit::Bytes);
     EXPECT_EQ(f.inst.Settings().m_stopPos, 199999u);
     EXPECT_EQ(f.doc.Description().rootText, "Non TS \"raw.bin\", FileSize:0x30D40");
     // 27 Mbit/s for free-form data.
@@ -87,11 +87,11 @@ TEST(CKivaDoc, MissingOrEmptyPathAndUnmeasuredRate) {
 
 TEST(CKivaDoc, PartialTsPlaysOnTheInternalClock) {
     DocFixture f;
-    f.inst.SetClockSource(kClockExtParallel);
+    f.inst.SetClockSource(orbitrax::ClockSource::ExtParallel);
     ASSERT_EQ(f.doc.OpenDataFile(f.dir.Write("p.ts", TsAtRate(192 * 1000, 6.0, 192))), kDocOk);
-    EXPECT_EQ(f.inst.PlayStreamType(), kStreamPartialTs);
+    EXPECT_EQ(f.inst.PlayStreamType(), ts::StreamType::PartialTs);
     EXPECT_EQ(f.inst.Settings().m_packetSize, 192);
-    EXPECT_EQ(f.inst.Settings().m_clockSource, kClockInternal);
+    EXPECT_EQ(f.inst.Settings().m_clockSource, orbitrax::ClockSource::Internal);
     EXPECT_EQ(f.inst.Settings().m_update, 0);
     EXPECT_EQ(f.doc.DefaultRateNum(), 2u);
     EXPECT_EQ(f.doc.DefaultRateDen(), 9u);

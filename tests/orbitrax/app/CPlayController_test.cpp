@@ -10,21 +10,9 @@
 #include "orbitrax/app/ScriptedUserInterface.h"
 #include "orbitrax/engine/PlayResult.h"
 #include "platform/Event.h"
+#include "FakeFrameFace.h"
 
 namespace {
-
-class Face : public CFrameFace {
-public:
-    std::vector<RunStatus> shown;
-    void Minimize() override {}
-    bool ToolbarVisible() const override { return true; }
-    bool StatusBarVisible() const override { return true; }
-    void ShowBars(bool, bool) override {}
-    void ShowModeMenu(int) override {}
-    void ShowOptionBar(int) override {}
-    void ShowAutoPlayCountdown(int) override {}
-    void ShowRunStatus(const RunStatus& s) override { shown.push_back(s); }
-};
 
 // An engine that records what the instrument asks of it and answers from the test.
 class ScriptEngine : public NullInstrumentEngine {
@@ -72,7 +60,7 @@ struct Player {
     CInstrument instrument;
     ScriptEngine engine;
     ScriptedUserInterface ui;
-    Face face;
+    FakeFrameFace face;
     platform::MessageQueue window;
     CFrameController frame{instrument, ui, face, window, nullptr};
     uint64_t uptime = 1000;
@@ -131,7 +119,7 @@ TEST(PlayController, PlayKeyRefusalsShowTheirTexts) {
         EXPECT_EQ(p.ui.Messages(), std::vector<std::string>{c.text});
         EXPECT_EQ(p.engine.starts, 0);
         EXPECT_TRUE(p.Lamps().empty());
-        EXPECT_NE(p.instrument.RunState(), kRunPlaying);
+        EXPECT_NE(p.instrument.RunState(), RunState::Playing);
     }
 }
 
@@ -140,7 +128,7 @@ TEST(PlayController, PlayStartsThenTogglesPauseAndStopPutsItAllAway) {
     p.WithFile();
     p.Send(platform::WM_COMMAND, orbitrax::kCmdPlay);
     ASSERT_EQ(p.engine.starts, 1);
-    EXPECT_EQ(p.instrument.RunState(), kRunPlaying);
+    EXPECT_EQ(p.instrument.RunState(), RunState::Playing);
     ASSERT_FALSE(p.face.shown.empty());
     EXPECT_TRUE(p.face.shown.back().visible);
     EXPECT_EQ(p.face.shown.back().units, 1000u);
@@ -156,7 +144,7 @@ TEST(PlayController, PlayStartsThenTogglesPauseAndStopPutsItAllAway) {
 
     p.Send(platform::WM_COMMAND, orbitrax::kCmdStop);
     EXPECT_EQ(p.engine.stops, 1);
-    EXPECT_NE(p.instrument.RunState(), kRunPlaying);
+    EXPECT_NE(p.instrument.RunState(), RunState::Playing);
     EXPECT_FALSE(p.face.shown.back().visible);
     EXPECT_TRUE(p.instrument.RunDone().IsSignalled());
     EXPECT_EQ(p.Lamps(), (std::vector<int>{kPlayLit, kPlayBlinking, kPlayLit, kPlayDark}));
@@ -199,7 +187,7 @@ TEST(PlayController, AnEndMessageOfAnEarlierPlaybackDoesNotStopTheNewOne) {
     p.play.OnEngineEvent({orbitrax::EngineEvent::RunEnded, orbitrax::kPlaySyncByteError});
     EXPECT_EQ(p.engine.stops, 0);
     EXPECT_TRUE(p.ui.Messages().empty());
-    EXPECT_EQ(p.instrument.RunState(), kRunPlaying);
+    EXPECT_EQ(p.instrument.RunState(), RunState::Playing);
 }
 
 TEST(PlayController, OutputBufferEmptyOnlyWhilePlaying) {
@@ -242,24 +230,24 @@ TEST(PlayController, RemoteStartReportsToTheRemoteSideNotABox) {
 
 TEST(PlaySettingsFromInstrument, PositionsBecomeOffsetsAndCounts) {
     struct Case {
-        int unit;
+        PositionUnit unit;
         bool nonTs;
         uint64_t start, stop;
         uint64_t offset, count;
     };
     const Case cases[] = {
-        {kUnitPackets, false, 10, 19, 10 * 204, 10},
-        {kUnitSuperFrames, false, 1, 2, 78336, 2 * 384},
-        {kUnitBytes, true, 100, 876, 100, 777},
+        {PositionUnit::Packets, false, 10, 19, 10 * 204, 10},
+        {PositionUnit::SuperFrames, false, 1, 2, 78336, 2 * 384},
+        {PositionUnit::Bytes, true, 100, 876, 100, 777},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.unit);
+        SCOPED_TRACE(static_cast<int>(c.unit));
         Player p;
         p.WithFile();
         p.facts.filePacketSize = 204;
         p.facts.headerOffset = 16;
         if (c.nonTs) {
-            p.instrument.SetPlayStreamType(kStreamNonTs);
+            p.instrument.SetPlayStreamType(ts::StreamType::NonTs);
             p.instrument.SetPacketSize(0);
         } else {
             p.instrument.SetPacketSize(204);
@@ -281,7 +269,7 @@ TEST(PlaySettingsFromInstrument, PositionsBecomeOffsetsAndCounts) {
 TEST(PlaySettingsFromInstrument, IsdbtRangeIsWholeFrames) {
     Player p;
     p.WithFile();
-    p.instrument.SetPlayStreamType(kStreamIsdbT);
+    p.instrument.SetPlayStreamType(ts::StreamType::IsdbT);
     p.instrument.SetPacketSize(204);
     p.facts.filePacketSize = 204;
     p.facts.isdbtFrameLength = 1056 / 2;  // L = 1056
@@ -316,12 +304,12 @@ TEST(PlaySettingsFromInstrument, RamModeRefusedBySystemShowsItsTextAndStaysOff) 
     p.engine.ramRefused = true;
     EXPECT_EQ(p.instrument.SetRamSource(true), -1);
     EXPECT_EQ(p.ui.Messages(), std::vector<std::string>{"Cannot allocate memory"});
-    EXPECT_EQ(p.instrument.Settings().m_ramSource, 0);
+    EXPECT_FALSE(p.instrument.Settings().m_ramSource);
 }
 
 TEST(PlaySettingsFromInstrument, UpdateIsOffForMtmccAndPartialTs) {
-    for (int type : {kStreamMTmcc, kStreamPartialTs, kStreamArib}) {
-        SCOPED_TRACE(type);
+    for (ts::StreamType type : {ts::StreamType::MTmcc, ts::StreamType::PartialTs, ts::StreamType::Arib}) {
+        SCOPED_TRACE(ts::StreamTypeLabel(type));
         Player p;
         p.WithFile();
         p.instrument.SetUpdate(true);
@@ -329,8 +317,8 @@ TEST(PlaySettingsFromInstrument, UpdateIsOffForMtmccAndPartialTs) {
         orbitrax::PlaySettings s;
         orbitrax::PlayModeSettings m;
         ASSERT_EQ(p.instrument.BuildPlaySettings(p.facts, s, m), 0);
-        EXPECT_EQ(s.update, type == kStreamArib);
-        EXPECT_EQ(s.internalReference, type == kStreamPartialTs);
+        EXPECT_EQ(s.update, type == ts::StreamType::Arib);
+        EXPECT_EQ(s.internalReference, type == ts::StreamType::PartialTs);
     }
 }
 

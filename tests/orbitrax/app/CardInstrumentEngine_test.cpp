@@ -20,7 +20,7 @@ public:
 };
 
 struct Rig {
-    explicit Rig(int board) : hardware(Config(board)) {
+    explicit Rig(orbitrax::OptionBoard board) : hardware(Config(board)) {
         std::string error;
         EXPECT_EQ(hardware.OpenPorts(error), 0) << error;
         EXPECT_EQ(hardware.OpenCard(), 0);
@@ -29,7 +29,7 @@ struct Rig {
         inst.SetEngine(&engine);
         inst.SetSleep([](int) {});
     }
-    static CCardHardwareConfig Config(int board) {
+    static CCardHardwareConfig Config(orbitrax::OptionBoard board) {
         CCardHardwareConfig c;
         c.optionBoard = board;
         return c;
@@ -45,7 +45,7 @@ struct Rig {
 };
 
 TEST(CardInstrumentEngine, ThroughOutSwitchesTheAsiBoardAtOnceInPlayMode) {
-    Rig rig(kBoardAsi);
+    Rig rig(orbitrax::OptionBoard::Asi);
     ASSERT_EQ(rig.inst.SetThroughOut(true), 0);
     EXPECT_NE(rig.OptionControl() & (1u << 5), 0u);
     ASSERT_EQ(rig.inst.SetThroughOut(false), 0);
@@ -53,7 +53,7 @@ TEST(CardInstrumentEngine, ThroughOutSwitchesTheAsiBoardAtOnceInPlayMode) {
 }
 
 TEST(CardInstrumentEngine, MonitorRestartProgramsTheUnivIfWithTheNewSettings) {
-    Rig rig(kBoardUnivIf);
+    Rig rig(orbitrax::OptionBoard::UnivIf);
     rig.inst.SetRecordMode(true);
     rig.inst.SetRunThreadRunning(true);  // the input monitor runs
     ASSERT_EQ(rig.inst.SetClockRising(false), 0);
@@ -61,17 +61,17 @@ TEST(CardInstrumentEngine, MonitorRestartProgramsTheUnivIfWithTheNewSettings) {
     ASSERT_EQ(rig.inst.SetTermination(false), 0);
     EXPECT_EQ(rig.OptionControl() & (1u << 2), 0u);
     // TTL sets both level bits.
-    ASSERT_EQ(rig.inst.SetLevel(kLevelTtl), 0);
+    ASSERT_EQ(rig.inst.SetLevel(orbitrax::SignalLevel::Ttl), 0);
     EXPECT_EQ(rig.OptionControl() & 0xC0u, 0xC0u);
     // LVDS needs differential receive: the question's default answer takes it.
-    ASSERT_EQ(rig.inst.SetLevel(kLevelLvds), 0);
+    ASSERT_EQ(rig.inst.SetLevel(orbitrax::SignalLevel::Lvds), 0);
     EXPECT_EQ(rig.inst.Settings().m_singleEnded, 0);
     EXPECT_EQ(rig.OptionControl() & (1u << 1), 0u);
     EXPECT_EQ(rig.OptionControl() & 0xC0u, 0x40u);
 }
 
 TEST(CardInstrumentEngine, RatesAreStoredAsTheSynthesiserMakesThem) {
-    Rig rig(kBoardNone);
+    Rig rig(orbitrax::OptionBoard::None);
     ASSERT_EQ(rig.inst.SetRate(4637, 6456), 0);
     EXPECT_NEAR(rig.inst.RateMbps(), 19.392658, 1e-3);
     ASSERT_EQ(rig.inst.SetRateMbps(27.0 / 7), 0);
@@ -83,10 +83,10 @@ TEST(CardInstrumentEngine, RatesAreStoredAsTheSynthesiserMakesThem) {
 }
 
 TEST(CardInstrumentEngine, RecordModePresetArmsTheExternalTriggerOnItsEdge) {
-    Rig rig(kBoardNone);
+    Rig rig(orbitrax::OptionBoard::None);
     PresetRecord rec = rig.inst.CurrentRecord();
-    rec.settings.m_recordMode = 1;
-    rec.settings.m_externalStartStop = 2;
+    rec.settings.m_recordMode = true;
+    rec.settings.m_externalStartStop = TriggerEdge::Falling;
     ArchiveWriter w;
     WritePresetRecord(w, rec);
     ArchiveReader r(w.Bytes());
@@ -94,7 +94,7 @@ TEST(CardInstrumentEngine, RecordModePresetArmsTheExternalTriggerOnItsEdge) {
     EXPECT_TRUE(rig.hardware.Card().IsExternalTriggerArmed());
     EXPECT_NE(rig.hardware.Card().ModeWord() & (1u << 10), 0u);
 
-    rec.settings.m_externalStartStop = 0;
+    rec.settings.m_externalStartStop = TriggerEdge::Off;
     ArchiveWriter w2;
     WritePresetRecord(w2, rec);
     ArchiveReader r2(w2.Bytes());

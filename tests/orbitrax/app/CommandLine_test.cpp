@@ -29,7 +29,7 @@ TEST(CommandLine, ReadsEveryOptionInBothForms) {
     EXPECT_EQ(line.driveRoot, "/d");
     EXPECT_EQ(line.drives.at('E'), "/data");
     EXPECT_EQ(line.drives.at('F'), "/more");
-    EXPECT_EQ(line.optionBoard, 6);
+    EXPECT_EQ(line.optionBoard, orbitrax::OptionBoard::IsdbtModulator);
     EXPECT_EQ(line.mainBoards, 0);
     EXPECT_EQ(line.driverFault, hwsim::DriverFault::InterruptRefused);
     EXPECT_EQ(line.playPort, "udp://127.0.0.1:5000");
@@ -37,7 +37,7 @@ TEST(CommandLine, ReadsEveryOptionInBothForms) {
     EXPECT_EQ(line.uptimeOffsetSeconds, -30);
     EXPECT_EQ(line.shutdownCommand, "true");
     EXPECT_EQ(line.rebootCommand, "false");
-    EXPECT_EQ(Parse({"--option-board", "7"}).optionBoard, 7);
+    EXPECT_EQ(Parse({"--option-board", "7"}).optionBoard, orbitrax::OptionBoard::Smpte310m);
 }
 
 TEST(CommandLine, RefusesWhatItCannotUse) {

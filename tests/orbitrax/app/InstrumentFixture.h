@@ -19,7 +19,7 @@ public:
     int StartInputMonitor() override {
         calls.push_back("start-monitor");
         // The monitor reads the settings when it starts.
-        levelsAtStart.push_back(m_inst.Settings().m_clockRising);
+        levelsAtStart.push_back(m_inst.Settings().m_clockRising ? 1 : 0);
         if (failStarts > 0) {
             --failStarts;
             return -32750;
@@ -27,8 +27,8 @@ public:
         m_inst.SetRunThreadRunning(true);
         return 0;
     }
-    int ApplyClockSource(int source) override {
-        calls.push_back("clock " + std::to_string(source));
+    int ApplyClockSource(orbitrax::ClockSource source) override {
+        calls.push_back("clock " + std::to_string(static_cast<int>(source)));
         return clockResult;
     }
     int ProgramRate(uint32_t& num, uint32_t& den) override {
@@ -43,8 +43,8 @@ public:
         calls.push_back("free-ram");
         NullInstrumentEngine::FreeRamBuffer();
     }
-    int ArmExternalTrigger(int edge) override {
-        calls.push_back("trigger " + std::to_string(edge));
+    int ArmExternalTrigger(TriggerEdge edge) override {
+        calls.push_back("trigger " + std::to_string(static_cast<int>(edge)));
         return 0;
     }
     int SetThroughOut(bool on) override {
@@ -87,7 +87,7 @@ struct InstrumentFixture {
         });
     }
     // Record mode with the input monitor running, as the frame leaves it.
-    void EnterRecordMonitoring(int board) {
+    void EnterRecordMonitoring(orbitrax::OptionBoard board) {
         inst.SetOptionBoard(board);
         inst.SetRecordMode(true);
         inst.SetRunThreadRunning(true);

@@ -57,7 +57,7 @@ protected:
 };
 
 TEST_F(PresetLoadTest, SaveAndLoadRestoreTheStateAndTheDataPath) {
-    inst.SetOptionBoard(kBoardIeee1394);
+    inst.SetOptionBoard(orbitrax::OptionBoard::Ieee1394);
     ASSERT_EQ(inst.SetPacketSize(204), 0);
     ASSERT_EQ(inst.SetStartStopPositions(5'000'000'000ull, 6'000'000'000ull), 0);
     ASSERT_EQ(inst.Ieee1394().SetPartialTs(false), 0);
@@ -101,7 +101,7 @@ TEST_F(PresetLoadTest, PlayModePresetSwitchesFirstAndItsFieldsOverrideTheAnalysi
     PresetRecord rec;
     rec.settings.m_packetSize = 208;
     rec.settings.m_lastPos = 77;
-    rec.settings.m_clockSource = kClockExtRef27MHz;
+    rec.settings.m_clockSource = orbitrax::ClockSource::ExtRef27MHz;
     // The switch re-opens the data file; the analysis sets what it found.
     onPlayMode = [&] {
         inst.SetPacketSize(204);
@@ -135,7 +135,7 @@ TEST_F(PresetLoadTest, ATruncatedRecordKeepsWhatTheAnalysisGaveForTheFieldsItLac
 TEST_F(PresetLoadTest, RecordModePresetAppliesTriggerBoardRulesAndSwitchesLast) {
     struct Case {
         const char* name;
-        int board;
+        orbitrax::OptionBoard board;
         std::function<void(PresetRecord&)> change;
         std::vector<std::string> sent;
         std::vector<std::string> engineCalls;  // each must be among the engine's calls
@@ -143,43 +143,43 @@ TEST_F(PresetLoadTest, RecordModePresetAppliesTriggerBoardRulesAndSwitchesLast) 
     };
     const Case cases[] = {
         {"no board forces the SPI source",
-         kBoardNone,
+         orbitrax::OptionBoard::None,
          [](PresetRecord& r) {
-             r.settings.m_recordFromSpi = 0;
-             r.settings.m_externalStartStop = 2;
+             r.settings.m_recordFromSpi = false;
+             r.settings.m_externalStartStop = TriggerEdge::Falling;
          },
          {"cmd 32775"},
          {"trigger 2", "clock 0"},
-         [&] { EXPECT_EQ(inst.Settings().m_recordFromSpi, 1); }},
+         [&] { EXPECT_TRUE(inst.Settings().m_recordFromSpi); }},
         {"BNC I/F turns LVDS into ECL",
-         kBoardBncIf,
+         orbitrax::OptionBoard::BncIf,
          [](PresetRecord& r) {
-             r.settings.m_level = kLevelLvds;
-             r.settings.m_recordFromSpi = 0;
-             r.settings.m_externalStartStop = 5;
+             r.settings.m_level = orbitrax::SignalLevel::Lvds;
+             r.settings.m_recordFromSpi = false;
+             r.settings.m_externalStartStop = static_cast<TriggerEdge>(5);  // no edge this program knows
          },
          {"cmd 32775"},
          {"trigger 0"},
          [&] {
-             EXPECT_EQ(inst.Settings().m_level, kLevelEcl);
-             EXPECT_EQ(inst.Settings().m_recordFromSpi, 0);
+             EXPECT_EQ(inst.Settings().m_level, orbitrax::SignalLevel::Ecl);
+             EXPECT_FALSE(inst.Settings().m_recordFromSpi);
          }},
         {"modulator channel",
-         kBoardIsdbTModulator,
+         orbitrax::OptionBoard::IsdbtModulator,
          [](PresetRecord& r) { r.modulator.m_channel = 27; },
          {"msg " + std::to_string(orbitrax::WM_MODULATOR_CHANNEL) + " 0 27", "cmd 32775"},  // show channel 27
          {},
          {}},
         {"1394 disconnects",
-         kBoardIeee1394,
+         orbitrax::OptionBoard::Ieee1394,
          [](PresetRecord&) {},
          {"cmd 32775"},
          {"1394-disconnect"},
          [&] { EXPECT_FALSE(engine.Called("1394-play")); }},
         {"310M port applied again",
-         kBoardSmpte310m,
+         orbitrax::OptionBoard::Smpte310m,
          [](PresetRecord& r) {
-             r.smpte310m.m_vsb16 = 1;
+             r.smpte310m.m_vsb16 = true;
              r.settings.m_packetSize = 204;
          },
          {"cmd 32775"},
@@ -271,16 +271,17 @@ TEST_F(PresetLoadTest, APacketSizeNoOutputCanHaveKeepsTheOneInUse) {
 
 TEST_F(PresetLoadTest, AnAnalysisStandardOutsideMpeg2ToAtscKeepsTheOneInUse) {
     const int16_t stored[] = {-1, 4, 6, 7, 8, 300, 3, 0};
-    for (const int16_t s : stored) {
+    for (const int16_t number : stored) {
+        const auto s = static_cast<ts::StreamType>(number);
         inst.ResetToDefaults();
-        ASSERT_EQ(inst.SetStandard(kStreamDvb), 0);
+        ASSERT_EQ(inst.SetStandard(ts::StreamType::Dvb), 0);
         PresetRecord rec;
         rec.settings.m_recordMode = 1;
         rec.settings.m_standard = s;
         rec.settings.m_rateNum = 7;
-        EXPECT_EQ(LoadPresetFile(inst, WriteFile("standard.set", rec)), kArchiveOk) << s;
-        EXPECT_EQ(inst.Settings().m_standard, s >= 0 && s <= 3 ? s : kStreamDvb) << s;
-        EXPECT_EQ(inst.Settings().m_rateNum, 7u) << s;
+        EXPECT_EQ(LoadPresetFile(inst, WriteFile("standard.set", rec)), kArchiveOk) << number;
+        EXPECT_EQ(inst.Settings().m_standard, number >= 0 && number <= 3 ? s : ts::StreamType::Dvb) << number;
+        EXPECT_EQ(inst.Settings().m_rateNum, 7u) << number;
     }
 }
 
@@ -321,17 +322,17 @@ TEST_F(PresetLoadTest, AFileWrittenBeforeLoadsFieldForFieldAndIsWrittenBackByteF
     const std::vector<uint8_t> original((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     ASSERT_EQ(original.size(), 504u);
 
-    inst.SetOptionBoard(kBoardUnivIf);
+    inst.SetOptionBoard(orbitrax::OptionBoard::UnivIf);
     std::string dataPath;
     ASSERT_EQ(LoadPresetFile(inst, fixture, [&](const std::string& p) { dataPath = p; }), 0);
     EXPECT_EQ(dataPath, "D:\\streams\\in\\clip 01.trp");
 
     const InstrumentSettings& s = inst.Settings();
-    EXPECT_EQ(s.m_standard, kStreamAtsc);
-    EXPECT_EQ(s.m_ramSource, 1);
-    EXPECT_EQ(s.m_recordMode, 1);
-    EXPECT_EQ(s.m_numeric, 2);
-    EXPECT_EQ(s.m_overwrite, 0);
+    EXPECT_EQ(s.m_standard, ts::StreamType::Atsc);
+    EXPECT_TRUE(s.m_ramSource);
+    EXPECT_TRUE(s.m_recordMode);
+    EXPECT_EQ(s.m_numeric, orbitrax::analysis::NumericFormat::Octal);
+    EXPECT_FALSE(s.m_overwrite);
     EXPECT_EQ(s.m_dataFolder, "D:\\streams\\in");
     EXPECT_EQ(s.m_presetFolder, "F:\\presets");
     EXPECT_EQ(s.m_packetSize, 204);
@@ -339,76 +340,76 @@ TEST_F(PresetLoadTest, AFileWrittenBeforeLoadsFieldForFieldAndIsWrittenBackByteF
     EXPECT_EQ(s.m_rateDen, 6456u);
     EXPECT_EQ(s.m_pcrBase, 0x1'2345'6789ull);
     EXPECT_EQ(s.m_pcrExt, 299);
-    EXPECT_EQ(s.m_clockSource, kClockExtRefIfft);
-    EXPECT_EQ(s.m_esRateFixed, 1);
-    EXPECT_EQ(s.m_update, 0);
-    EXPECT_EQ(s.m_sync, kSyncNonTs);
-    EXPECT_EQ(s.m_autoPlay, 1);
-    EXPECT_EQ(s.m_psyncOn, 1);
+    EXPECT_EQ(s.m_clockSource, orbitrax::ClockSource::ExtRefIfft);
+    EXPECT_TRUE(s.m_esRateFixed);
+    EXPECT_FALSE(s.m_update);
+    EXPECT_EQ(s.m_sync, orbitrax::PlaySync::NonTs);
+    EXPECT_TRUE(s.m_autoPlay);
+    EXPECT_TRUE(s.m_psyncOn);
     EXPECT_EQ(s.m_psyncInterval, 200);
-    EXPECT_EQ(s.m_dvalidOn, 1);
+    EXPECT_TRUE(s.m_dvalidOn);
     EXPECT_EQ(s.m_dvalidWidth, 150);
-    EXPECT_EQ(s.m_positionUnit, kUnitBytes);
+    EXPECT_EQ(s.m_positionUnit, PositionUnit::Bytes);
     EXPECT_EQ(s.m_startPos, 0x1'0000'0005ull);
     EXPECT_EQ(s.m_stopPos, 0x2'0000'0007ull);
     EXPECT_EQ(s.m_lastPos, 0x3'0000'0009ull);
-    EXPECT_EQ(s.m_pcrStressOn, 1);
+    EXPECT_TRUE(s.m_pcrStressOn);
     EXPECT_EQ(s.m_pcrStressPid, 0x101);
     EXPECT_EQ(s.m_pcrStressPid2, 0x102);
-    EXPECT_EQ(s.m_pcrStressPattern, 3);
+    EXPECT_EQ(s.m_pcrStressPattern, orbitrax::StressPattern::Pulse);
     EXPECT_EQ(s.m_pcrStressAmplitude, -1234);
     EXPECT_EQ(s.m_pcrStressPeriod, 250);
     EXPECT_EQ(s.m_pcrStressPulseWidth, 25);
-    EXPECT_EQ(s.m_externalStartStop, 2);
-    EXPECT_EQ(s.m_spiOutput, 0);
+    EXPECT_EQ(s.m_externalStartStop, TriggerEdge::Falling);
+    EXPECT_FALSE(s.m_spiOutput);
     EXPECT_EQ(s.m_recordSizeMB, 700);
     EXPECT_EQ(s.m_triggerPercent, 40);
-    EXPECT_EQ(s.m_recordFromSpi, 0);
-    EXPECT_EQ(s.m_ignoreDvalid, 1);
-    EXPECT_EQ(s.m_format, kFormatSerial);
-    EXPECT_EQ(s.m_asiFormat, kAsiByte);
-    EXPECT_EQ(s.m_clockRising, 0);
-    EXPECT_EQ(s.m_level, kLevelLvds);
-    EXPECT_EQ(s.m_termination, 0);
-    EXPECT_EQ(s.m_singleEnded, 0);
-    EXPECT_EQ(s.m_expansionIn, 0);
-    EXPECT_EQ(s.m_throughOut, 0);
-    EXPECT_EQ(s.m_usePsync, 0);
-    EXPECT_EQ(s.m_isdbtFile, 1);
-    EXPECT_EQ(s.m_loop, 0);
-    EXPECT_EQ(s.m_piClock, kPiClockX8);
-    EXPECT_EQ(s.m_positionFormat, 0);
-    EXPECT_EQ(s.m_targetBySize, 1);
-    EXPECT_EQ(s.m_unlimited, 1);
+    EXPECT_FALSE(s.m_recordFromSpi);
+    EXPECT_TRUE(s.m_ignoreDvalid);
+    EXPECT_EQ(s.m_format, DataFormat::Serial);
+    EXPECT_EQ(s.m_asiFormat, AsiFormat::Byte);
+    EXPECT_FALSE(s.m_clockRising);
+    EXPECT_EQ(s.m_level, orbitrax::SignalLevel::Lvds);
+    EXPECT_FALSE(s.m_termination);
+    EXPECT_FALSE(s.m_singleEnded);
+    EXPECT_FALSE(s.m_expansionIn);
+    EXPECT_FALSE(s.m_throughOut);
+    EXPECT_FALSE(s.m_usePsync);
+    EXPECT_TRUE(s.m_isdbtFile);
+    EXPECT_FALSE(s.m_loop);
+    EXPECT_EQ(s.m_piClock, PiClock::X8);
+    EXPECT_EQ(s.m_positionFormat, PositionFormat::Time);
+    EXPECT_TRUE(s.m_targetBySize);
+    EXPECT_TRUE(s.m_unlimited);
     EXPECT_EQ(s.m_recordSeconds, 3600);
     EXPECT_EQ(s.m_defaultPacketSize, 204);
     EXPECT_EQ(s.m_defaultRateNum, 2048u);
     EXPECT_EQ(s.m_defaultRateDen, 1701u);
-    EXPECT_EQ(s.m_isdbtConvert, 0);
-    EXPECT_EQ(s.m_timePacketMode, 2);
-    EXPECT_EQ(s.m_extRefSelect, 3);
+    EXPECT_FALSE(s.m_isdbtConvert);
+    EXPECT_EQ(s.m_timePacketMode, orbitrax::TimePacketMode::User);
+    EXPECT_EQ(s.m_extRefSelect, ExternalReference::UserRatio);
     EXPECT_EQ(s.m_extRefNum, 7u);
     EXPECT_EQ(s.m_extRefDen, 9u);
     // 2027-01-14 12:34:56.7654321 on the wall clock.
     EXPECT_EQ(inst.TimePacketClock().ToLocal(), 134'444'036'967'654'321ull);
 
-    const CIeee1394Port& f = inst.Ieee1394();
-    EXPECT_EQ(f.m_mode, 4);
-    EXPECT_EQ(f.m_partialTs, 0);
-    EXPECT_EQ(f.m_inputAsi, 1);
-    EXPECT_EQ(f.m_asiFormat, kAsiByte);
+    const Ieee1394PortSettings& f = inst.Ieee1394().Stored();
+    EXPECT_EQ(f.m_mode, Ieee1394Mode::Tuner);
+    EXPECT_FALSE(f.m_partialTs);
+    EXPECT_TRUE(f.m_inputAsi);
+    EXPECT_EQ(f.m_asiFormat, AsiFormat::Byte);
     EXPECT_EQ(f.m_reserved1, 5);
     EXPECT_EQ(f.m_reserved2, 6);
-    EXPECT_EQ(f.m_toTuner, 1);
-    const CSmpte310mPort& v = inst.Smpte310m();
-    EXPECT_EQ(v.m_port310m, 0);
-    EXPECT_EQ(v.m_vsb16, 1);
-    EXPECT_EQ(v.m_asiFormat, kAsiByte);
-    const CHwcIsdbTModulator& m = inst.Modulator();
+    EXPECT_TRUE(f.m_toTuner);
+    const Smpte310mPortSettings& v = inst.Smpte310m().Stored();
+    EXPECT_FALSE(v.m_port310m);
+    EXPECT_TRUE(v.m_vsb16);
+    EXPECT_EQ(v.m_asiFormat, AsiFormat::Byte);
+    const IsdbTModulatorSettings& m = inst.Modulator().Stored();
     EXPECT_EQ(m.m_channel, 40);
     EXPECT_EQ(m.m_value2, 3);
     EXPECT_EQ(m.m_value3, 4);
-    EXPECT_EQ(m.m_asiFormat, kAsiByte);
+    EXPECT_EQ(m.m_asiFormat, AsiFormat::Byte);
     EXPECT_EQ(m.m_value5, 7);
 
     ASSERT_EQ(SavePresetFile(inst, PathOf("again.set"), dataPath), 0);

@@ -16,66 +16,67 @@ constexpr size_t k2000Bytes = 5 * 4 + 8 + 4;
 constexpr size_t k2010Bytes = 16 * 4;
 constexpr size_t k3010Bytes = 2 * 4 + 12 * 4 + 15 * 4;
 
-// A record whose every field differs from its default and from every other field's value.
+// A record whose every field differs from its default, and every numbered field (enumerations included:
+// they keep any number) from every other one, so that a field read into another's place shows. The on/off
+// fields can only be on or off; EachOnOffFieldHasItsOwnWord below places them one by one.
 PresetRecord EveryFieldSet() {
     PresetRecord r;
     InstrumentSettings& s = r.settings;
     int32_t n = 1000;
-    for (int32_t* f : {&s.m_ramSource,
-                       &s.m_recordMode,
-                       &s.m_numeric,
-                       &s.m_overwrite,
-                       &s.m_packetSize,
-                       &s.m_clockSource,
-                       &s.m_esRateFixed,
-                       &s.m_update,
-                       &s.m_sync,
-                       &s.m_autoPlay,
-                       &s.m_psyncOn,
-                       &s.m_psyncInterval,
-                       &s.m_dvalidOn,
-                       &s.m_dvalidWidth,
-                       &s.m_pcrStressOn,
-                       &s.m_pcrStressPattern,
-                       &s.m_pcrStressAmplitude,
-                       &s.m_pcrStressPeriod,
-                       &s.m_pcrStressPulseWidth,
-                       &s.m_externalStartStop,
-                       &s.m_spiOutput,
-                       &s.m_recordSizeMB,
-                       &s.m_triggerPercent,
-                       &s.m_recordFromSpi,
-                       &s.m_ignoreDvalid,
-                       &s.m_format,
-                       &s.m_asiFormat,
-                       &s.m_clockRising,
-                       &s.m_level,
-                       &s.m_termination,
-                       &s.m_singleEnded,
-                       &s.m_expansionIn,
-                       &s.m_throughOut,
-                       &s.m_usePsync,
-                       &s.m_isdbtFile,
-                       &s.m_loop,
-                       &s.m_piClock,
-                       &s.m_positionFormat,
-                       &s.m_targetBySize,
-                       &s.m_unlimited,
-                       &s.m_recordSeconds,
-                       &s.m_defaultPacketSize,
-                       &s.m_isdbtConvert,
-                       &s.m_timePacketMode,
-                       &s.m_extRefSelect})
-        *f = ++n;
+    auto next = [&n] { return ++n; };
+    s.m_ramSource = true;
+    s.m_recordMode = true;
+    s.m_numeric = static_cast<orbitrax::analysis::NumericFormat>(next());
+    s.m_overwrite = false;
+    s.m_packetSize = next();
+    s.m_clockSource = static_cast<orbitrax::ClockSource>(next());
+    s.m_esRateFixed = true;
+    s.m_update = false;
+    s.m_sync = static_cast<orbitrax::PlaySync>(next());
+    s.m_autoPlay = true;
+    s.m_psyncOn = true;
+    s.m_psyncInterval = next();
+    s.m_dvalidOn = true;
+    s.m_dvalidWidth = next();
+    s.m_pcrStressOn = true;
+    s.m_pcrStressPattern = static_cast<orbitrax::StressPattern>(next());
     s.m_pcrStressAmplitude = -123456;  // signed
-    s.m_standard = 3;
+    s.m_pcrStressPeriod = next();
+    s.m_pcrStressPulseWidth = next();
+    s.m_externalStartStop = static_cast<TriggerEdge>(next());
+    s.m_spiOutput = false;
+    s.m_recordSizeMB = next();
+    s.m_triggerPercent = next();
+    s.m_recordFromSpi = false;
+    s.m_ignoreDvalid = true;
+    s.m_format = static_cast<DataFormat>(next());
+    s.m_asiFormat = static_cast<AsiFormat>(next());
+    s.m_clockRising = false;
+    s.m_level = static_cast<orbitrax::SignalLevel>(next());
+    s.m_termination = false;
+    s.m_singleEnded = false;
+    s.m_expansionIn = false;
+    s.m_throughOut = false;
+    s.m_usePsync = false;
+    s.m_isdbtFile = true;
+    s.m_loop = false;
+    s.m_piClock = static_cast<PiClock>(next());
+    s.m_positionFormat = static_cast<PositionFormat>(next());
+    s.m_targetBySize = true;
+    s.m_unlimited = true;
+    s.m_recordSeconds = next();
+    s.m_defaultPacketSize = next();
+    s.m_isdbtConvert = false;
+    s.m_timePacketMode = static_cast<orbitrax::TimePacketMode>(next());
+    s.m_extRefSelect = static_cast<ExternalReference>(next());
+    s.m_standard = ts::StreamType::Atsc;
     s.m_dataFolder = "D:\\streams";
     s.m_presetFolder = "F:\\presets\\mine";
     s.m_rateNum = 4637;
     s.m_rateDen = 0xFFFFFFF0u;
     s.m_pcrBase = 0x1'2345'6789ull;
     s.m_pcrExt = 299;
-    s.m_positionUnit = 17;
+    s.m_positionUnit = PositionUnit::Bytes;
     s.m_startPos = 0x1'0000'0001ull;
     s.m_stopPos = 0xFFFF'FFFF'FFFF'FFFEull;
     s.m_lastPos = 0x7'0000'0000ull;
@@ -86,9 +87,10 @@ PresetRecord EveryFieldSet() {
     s.m_extRefNum = 7;
     s.m_extRefDen = 9;
     r.timePacketClockLocal = 0x01DB'1234'5678'9ABCull;
-    r.ieee1394 = {4, 0, 1, 11, 77, 88, 1};
-    r.smpte310m = {0, 1, 11};
-    r.modulator = {62, 5, 6, 11, 7};
+    r.ieee1394 = {.m_mode = Ieee1394Mode::Tuner, .m_partialTs = false, .m_inputAsi = true,
+                  .m_asiFormat = AsiFormat::Byte, .m_reserved1 = 77, .m_reserved2 = 88, .m_toTuner = true};
+    r.smpte310m = {.m_port310m = false, .m_vsb16 = true, .m_asiFormat = AsiFormat::Byte};
+    r.modulator = {.m_channel = 62, .m_value2 = 5, .m_value3 = 6, .m_asiFormat = AsiFormat::Byte, .m_value5 = 7};
     return r;
 }
 
@@ -124,7 +126,8 @@ TEST(PresetRecord, RoundTripsKeepEveryField) {
          [](PresetRecord& r) {
              r.settings.m_pcrStressAmplitude = INT32_MIN;
              r.settings.m_pcrStressPid = -1;
-             r.settings.m_standard = -5;
+             r.settings.m_standard = static_cast<ts::StreamType>(-5);
+             r.settings.m_level = static_cast<orbitrax::SignalLevel>(INT32_MAX);
              r.settings.m_rateNum = 0xFFFFFFFFu;
          }},
     };
@@ -155,9 +158,85 @@ TEST(PresetRecord, LayoutIsLittleEndianWithHighWordFirstPositionsAndAlwaysVersio
     // Start position: after the folders, packet size and rate (12), PCR (10), clock to sync (16), a
     // reserved word, P-sync and D-valid (20), and the position unit.
     const size_t start = 32 + 12 + 10 + 16 + 4 + 20 + 1;
-    EXPECT_EQ(b[start - 1], 15);  // m_positionUnit
+    EXPECT_EQ(b[start - 1], 15);  // m_positionUnit: packets
     EXPECT_EQ(std::vector<uint8_t>(b.begin() + start, b.begin() + start + 8),
               (std::vector<uint8_t>{2, 0, 0, 0, 1, 0, 0, 0}));
+}
+
+// Each on/off field, switched alone from its default, changes exactly its own 32-bit word of the record
+// (offsets with both folders at their default "E:"), and reads back as switched; any number but 0 reads as on.
+TEST(PresetRecord, EachOnOffFieldHasItsOwnWord) {
+    struct Case {
+        const char* name;
+        std::function<bool&(PresetRecord&)> field;
+        size_t offset;
+    };
+    auto S = [](bool InstrumentSettings::*f) { return [f](PresetRecord& r) -> bool& { return r.settings.*f; }; };
+    const Case cases[] = {
+        {.name = "m_ramSource", .field = S(&InstrumentSettings::m_ramSource), .offset = 10},
+        {.name = "m_recordMode", .field = S(&InstrumentSettings::m_recordMode), .offset = 14},
+        {.name = "m_overwrite", .field = S(&InstrumentSettings::m_overwrite), .offset = 22},
+        {.name = "m_esRateFixed", .field = S(&InstrumentSettings::m_esRateFixed), .offset = 58},
+        {.name = "m_update", .field = S(&InstrumentSettings::m_update), .offset = 62},
+        {.name = "m_autoPlay", .field = S(&InstrumentSettings::m_autoPlay), .offset = 74},
+        {.name = "m_psyncOn", .field = S(&InstrumentSettings::m_psyncOn), .offset = 78},
+        {.name = "m_dvalidOn", .field = S(&InstrumentSettings::m_dvalidOn), .offset = 86},
+        {.name = "m_pcrStressOn", .field = S(&InstrumentSettings::m_pcrStressOn), .offset = 119},
+        {.name = "m_spiOutput", .field = S(&InstrumentSettings::m_spiOutput), .offset = 147},
+        {.name = "m_recordFromSpi", .field = S(&InstrumentSettings::m_recordFromSpi), .offset = 163},
+        {.name = "m_ignoreDvalid", .field = S(&InstrumentSettings::m_ignoreDvalid), .offset = 167},
+        {.name = "m_clockRising", .field = S(&InstrumentSettings::m_clockRising), .offset = 179},
+        {.name = "m_termination", .field = S(&InstrumentSettings::m_termination), .offset = 187},
+        {.name = "m_singleEnded", .field = S(&InstrumentSettings::m_singleEnded), .offset = 191},
+        {.name = "m_expansionIn", .field = S(&InstrumentSettings::m_expansionIn), .offset = 195},
+        {.name = "m_throughOut", .field = S(&InstrumentSettings::m_throughOut), .offset = 199},
+        {.name = "m_usePsync", .field = S(&InstrumentSettings::m_usePsync), .offset = 203},
+        {.name = "m_isdbtFile", .field = S(&InstrumentSettings::m_isdbtFile), .offset = 207},
+        {.name = "m_loop", .field = S(&InstrumentSettings::m_loop), .offset = 211},
+        {.name = "m_targetBySize", .field = S(&InstrumentSettings::m_targetBySize), .offset = 223},
+        {.name = "m_unlimited", .field = S(&InstrumentSettings::m_unlimited), .offset = 227},
+        {.name = "m_isdbtConvert", .field = S(&InstrumentSettings::m_isdbtConvert), .offset = 247},
+        {.name = "1394 m_partialTs", .field = [](PresetRecord& r) -> bool& { return r.ieee1394.m_partialTs; },
+         .offset = 275},
+        {.name = "1394 m_inputAsi", .field = [](PresetRecord& r) -> bool& { return r.ieee1394.m_inputAsi; },
+         .offset = 279},
+        {.name = "1394 m_toTuner", .field = [](PresetRecord& r) -> bool& { return r.ieee1394.m_toTuner; },
+         .offset = 295},
+        {.name = "310M m_port310m", .field = [](PresetRecord& r) -> bool& { return r.smpte310m.m_port310m; },
+         .offset = 343},
+        {.name = "310M m_vsb16", .field = [](PresetRecord& r) -> bool& { return r.smpte310m.m_vsb16; },
+         .offset = 347},
+    };
+    const std::vector<uint8_t> defaults = RecordBytes(PresetRecord{});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PresetRecord r;
+        bool& field = c.field(r);
+        const bool before = field;
+        field = !before;
+        const std::vector<uint8_t> b = RecordBytes(r);
+        ASSERT_EQ(b.size(), defaults.size());
+        for (size_t i = 0; i < b.size(); ++i) {
+            const bool inWord = i >= c.offset && i < c.offset + 4;
+            if (!inWord) {
+                ASSERT_EQ(b[i], defaults[i]) << "byte " << i;
+            }
+        }
+        EXPECT_EQ(std::vector<uint8_t>(b.begin() + c.offset, b.begin() + c.offset + 4),
+                  (std::vector<uint8_t>{uint8_t(before ? 0 : 1), 0, 0, 0}));
+
+        // Read back; then a foreign number in that word reads as on.
+        PresetRecord read;
+        ArchiveReader ar(b);
+        ASSERT_EQ(ReadPresetRecord(ar, read), kArchiveOk);
+        EXPECT_EQ(c.field(read), !before);
+        std::vector<uint8_t> foreign = defaults;
+        foreign[c.offset] = 0x05, foreign[c.offset + 3] = 0x80;
+        PresetRecord on;
+        ArchiveReader ar2(foreign);
+        ASSERT_EQ(ReadPresetRecord(ar2, on), kArchiveOk);
+        EXPECT_TRUE(c.field(on));
+    }
 }
 
 TEST(PresetRecord, OlderVersionsLeaveTheLaterFieldsAsTheyWere) {
@@ -263,7 +342,7 @@ TEST(PresetRecord, TruncatedAtEveryLengthFailsAndKeepsWhatWasRead) {
     EXPECT_EQ(out.settings.m_presetFolder, fresh.settings.m_presetFolder);
     EXPECT_EQ(out.settings.m_packetSize, fresh.settings.m_packetSize);
     EXPECT_EQ(out.settings.m_rateNum, 1u);
-    EXPECT_EQ(out.settings.m_usePsync, 1);
+    EXPECT_TRUE(out.settings.m_usePsync);
 }
 
 TEST(PresetHeader, TextMustContainTheMarkAndTheWordMustMatch) {

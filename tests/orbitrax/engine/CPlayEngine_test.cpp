@@ -259,7 +259,7 @@ TEST_F(PlayEngineTest, UpdateOnRestampsCountersPcrPtsAndTimeTables) {
     s.pcrPids = {PlayPcrPid{0, origPcr}};
     s.entryOfPid[0x101] = s.entryOfPid[0x102] = 0;
     s.stressOn = true;
-    s.stress = PcrStressSettings{0x101, kStressOffset, 2700, 100, 50};
+    s.stress = PcrStressSettings{0x101, StressPattern::Offset, 2700, 100, 50};
     ASSERT_EQ(engine->Start(s), 0);
     const std::size_t passBytes = 6 * 188, passes = 3;
     Bytes got = Collect(passBytes * passes);
@@ -301,7 +301,7 @@ TEST_F(PlayEngineTest, SttCarriesTheAdvancingTimeWithAValidCrc) {
     s.loop = true;
     s.update = true;
     s.sttUpdate = true;
-    s.timePacketMode = kTimeFromUser;
+    s.timePacketMode = TimePacketMode::User;
     s.userStartSeconds = int64_t{60000} * 86400;  // MJD 60000; GPS time starts at MJD 44244
     ASSERT_EQ(engine->Start(s), 0);
     Bytes got = Collect(3 * 188);
@@ -327,7 +327,7 @@ TEST_F(PlayEngineTest, TotCrcIsValidAfterRewrite) {
     s.loop = true;
     s.update = true;
     s.tdtTotUpdate = true;
-    s.timePacketMode = kTimeFromUser;
+    s.timePacketMode = TimePacketMode::User;
     s.userStartSeconds = int64_t{60000} * 86400 + 3600;
     ASSERT_EQ(engine->Start(s), 0);
     Bytes got = Collect(4 * 188);

@@ -25,7 +25,7 @@ TEST(CardClockBus, ProgramsTheSimulatedBoard) {
 
     orbitrax::CCardClockBus clockBus(card);
     orbitrax::CClockProgrammer clock(clockBus);
-    ASSERT_EQ(clock.ProgramReferenceClock(orbitrax::kClockInternal, {1, 1}, false), orbitrax::kClockOk);
+    ASSERT_EQ(clock.ProgramReferenceClock(orbitrax::ClockSource::Internal, {1, 1}, false), orbitrax::kClockOk);
     orbitrax::RateRatio stored;
     ASSERT_EQ(orbitrax::ProgramPlayRateMbps(clock, 19.392658, stored), orbitrax::kClockOk);
     EXPECT_EQ(stored, (orbitrax::RateRatio{4637, 6456}));

@@ -42,7 +42,7 @@ RateRatio SetRate(double mbps) {
     EXPECT_EQ(orbitrax::RateToRatio(mbps, asked), orbitrax::kClockOk);
     DecoderBus bus;
     CClockProgrammer clock(bus);
-    EXPECT_EQ(clock.ProgramReferenceClock(orbitrax::kClockInternal, asked, false), orbitrax::kClockOk);
+    EXPECT_EQ(clock.ProgramReferenceClock(orbitrax::ClockSource::Internal, asked, false), orbitrax::kClockOk);
     RateRatio made;
     EXPECT_EQ(clock.ProgramRateClock(asked.num, asked.den, true, made), orbitrax::kClockOk);
     RateRatio reduced;
@@ -93,7 +93,7 @@ TEST(ProgramRateClock, BoardDecodesTheReportedRatioAcrossTheRange) {
 
     double worstPpm = 0;
     double worstRate = 0;
-    for (int source : {orbitrax::kClockInternal, orbitrax::kClockExt10MHz}) {
+    for (orbitrax::ClockSource source : {orbitrax::ClockSource::Internal, orbitrax::ClockSource::ExtRef10MHz}) {
         for (double mbps : rates) {
             RateRatio asked;
             ASSERT_EQ(orbitrax::RateToRatio(mbps, asked), orbitrax::kClockOk);
@@ -123,7 +123,7 @@ TEST(ProgramRateClock, UndoubledRatesAgreeWithTheBoard) {
         ASSERT_EQ(orbitrax::RateToRatio(mbps, asked), orbitrax::kClockOk);
         DecoderBus bus;
         CClockProgrammer clock(bus);
-        ASSERT_EQ(clock.ProgramReferenceClock(orbitrax::kClockInternal, asked, true), orbitrax::kClockOk);
+        ASSERT_EQ(clock.ProgramReferenceClock(orbitrax::ClockSource::Internal, asked, true), orbitrax::kClockOk);
         RateRatio made;
         ASSERT_EQ(clock.ProgramRateClock(asked.num, asked.den, false, made), orbitrax::kClockOk) << mbps;
         ExpectBoardMakes(bus, made, "undoubled");
@@ -199,14 +199,14 @@ TEST(ProgramRateClock, UnreachableRateWritesNothing) {
 
 TEST(ProgramRateClock, WaitsAndModeBitsByCase) {
     struct Case {
-        int source;
+        orbitrax::ClockSource source;
         double mbps;
         uint32_t mode;
     } cases[] = {
-        {orbitrax::kClockInternal, 27.0, 0xB0},  // 108 MHz VCO
-        {orbitrax::kClockInternal, 16.0, 0xD0},  // 64 MHz
-        {orbitrax::kClockExt27MHz, 27.0, 0x20},
-        {orbitrax::kClockExtIfft, 16.0, 0x40},
+        {orbitrax::ClockSource::Internal, 27.0, 0xB0},  // 108 MHz VCO
+        {orbitrax::ClockSource::Internal, 16.0, 0xD0},  // 64 MHz
+        {orbitrax::ClockSource::ExtRef27MHz, 27.0, 0x20},
+        {orbitrax::ClockSource::ExtRefIfft, 16.0, 0x40},
     };
     for (const auto& c : cases) {
         DecoderBus bus;
@@ -216,7 +216,7 @@ TEST(ProgramRateClock, WaitsAndModeBitsByCase) {
         ASSERT_EQ(clock.ProgramReferenceClock(c.source, asked, false), orbitrax::kClockOk);
         bus.waits.clear();
         ASSERT_EQ(clock.ProgramRateClock(asked.num, asked.den, true, made), orbitrax::kClockOk);
-        EXPECT_EQ(bus.decoder.RateSynth().modeBits, c.mode) << c.source << " " << c.mbps;
+        EXPECT_EQ(bus.decoder.RateSynth().modeBits, c.mode) << int(c.source) << " " << c.mbps;
         EXPECT_EQ(bus.waits, std::vector<int>{200});
         EXPECT_TRUE(bus.decoder.ReferenceLocked());
     }
@@ -224,15 +224,15 @@ TEST(ProgramRateClock, WaitsAndModeBitsByCase) {
 
 TEST(ProgramReferenceClock, ClockControlValuesAndReferenceWords) {
     struct Case {
-        int source;
+        orbitrax::ClockSource source;
         uint32_t normal, port310m;
         int synthCode;
         uint32_t r, b, a;  // reference words, P = 32; r 0 when none are sent
     } cases[] = {
-        {orbitrax::kClockInternal, 96, 32, 0, 0, 0, 0},
-        {orbitrax::kClockExt10MHz, 100, 36, 2, 125, 42, 6},
-        {orbitrax::kClockExt27MHz, 100, 36, 3, 350, 43, 24},
-        {orbitrax::kClockExtIfft, 100, 36, 6, 128, 53, 5},
+        {orbitrax::ClockSource::Internal, 96, 32, 0, 0, 0, 0},
+        {orbitrax::ClockSource::ExtRef10MHz, 100, 36, 2, 125, 42, 6},
+        {orbitrax::ClockSource::ExtRef27MHz, 100, 36, 3, 350, 43, 24},
+        {orbitrax::ClockSource::ExtRefIfft, 100, 36, 6, 128, 53, 5},
     };
     for (const auto& c : cases) {
         for (bool port : {false, true}) {
@@ -257,14 +257,14 @@ TEST(ProgramReferenceClock, ClockControlValuesAndReferenceWords) {
     }
     DecoderBus bus;
     CClockProgrammer clock(bus);
-    EXPECT_EQ(clock.ProgramReferenceClock(6, {1, 1}, false), orbitrax::kClockBadSource);
+    EXPECT_EQ(clock.ProgramReferenceClock(static_cast<orbitrax::ClockSource>(6), {1, 1}, false), orbitrax::kClockBadSource);
     EXPECT_EQ(bus.writes, 0);
 }
 
 // External parallel and serial clocks: the reference synthesiser locks 54 MHz to the byte clock of the play
 // rate and the board plays at eight times that byte clock; the rate synthesiser is left alone.
 TEST(ProgramReferenceClock, ExternalByteClock) {
-    for (int source : {orbitrax::kClockExtParallel, orbitrax::kClockExtSerial}) {
+    for (orbitrax::ClockSource source : {orbitrax::ClockSource::ExtParallel, orbitrax::ClockSource::ExtSerial}) {
         for (double mbps : {1.28, 19.392658, 100.0, 250.0}) {
             DecoderBus bus;
             CClockProgrammer clock(bus);
@@ -272,7 +272,7 @@ TEST(ProgramReferenceClock, ExternalByteClock) {
             orbitrax::RateToRatio(mbps, rate);
             ASSERT_EQ(clock.ProgramReferenceClock(source, rate, false), orbitrax::kClockOk) << mbps;
             EXPECT_EQ(bus.waits, std::vector<int>{600});
-            EXPECT_EQ(bus.decoder.ClockControl(), source == orbitrax::kClockExtParallel ? 198u : 139u);
+            EXPECT_EQ(bus.decoder.ClockControl(), source == orbitrax::ClockSource::ExtParallel ? 198u : 139u);
             EXPECT_EQ(bus.decoder.ReferenceSynth().p, 64u);
 
             // Decoder with the byte clock really at rate / 8: the reference locks.
@@ -292,14 +292,14 @@ TEST(ProgramReferenceClock, ExternalByteClock) {
 TEST(ProgramReferenceClock, ByteClockBelowTheSearchIsRefused) {
     DecoderBus bus;
     CClockProgrammer clock(bus);
-    ASSERT_EQ(clock.ProgramReferenceClock(orbitrax::kClockExt10MHz, {1, 1}, false), orbitrax::kClockOk);
+    ASSERT_EQ(clock.ProgramReferenceClock(orbitrax::ClockSource::ExtRef10MHz, {1, 1}, false), orbitrax::kClockOk);
     int writes = bus.writes;
     uint32_t control = clock.ClockControlShadow();
     RateRatio slow;
     orbitrax::RateToRatio(1.27, slow);
-    EXPECT_EQ(clock.ProgramReferenceClock(orbitrax::kClockExtParallel, slow, false),
+    EXPECT_EQ(clock.ProgramReferenceClock(orbitrax::ClockSource::ExtParallel, slow, false),
               orbitrax::kClockByteClockTooSlow);
-    EXPECT_EQ(clock.ClockSource(), orbitrax::kClockExt10MHz);
+    EXPECT_EQ(clock.CurrentSource(), orbitrax::ClockSource::ExtRef10MHz);
     EXPECT_EQ(clock.ClockControlShadow(), control);
     EXPECT_EQ(bus.writes, writes);
     EXPECT_STRNE(orbitrax::ClockResultText(orbitrax::kClockByteClockTooSlow), "");
@@ -339,7 +339,7 @@ TEST(ProgramPlayRate, LimitsAndStoredRatio) {
 TEST(ProgramPlayRate, ExternalClockFollowsTheRate) {
     DecoderBus bus;
     CClockProgrammer clock(bus);
-    ASSERT_EQ(clock.ProgramReferenceClock(orbitrax::kClockExtSerial, {1, 1}, false), orbitrax::kClockOk);
+    ASSERT_EQ(clock.ProgramReferenceClock(orbitrax::ClockSource::ExtSerial, {1, 1}, false), orbitrax::kClockOk);
     auto before = bus.decoder.ReferenceSynth();
     RateRatio stored{1, 1};
     ASSERT_EQ(orbitrax::ProgramPlayRate(clock, 1, 2, stored), orbitrax::kClockOk);

@@ -161,7 +161,7 @@ TEST(DmaPump, BytesLeavingMatchARateProgrammedThroughTheSynthesisers) {
     ASSERT_EQ(s.card->OpenCard(), 0);
     CCardClockBus clockBus(*s.card);
     CClockProgrammer clock(clockBus);
-    ASSERT_EQ(clock.ProgramReferenceClock(kClockInternal, {1, 1}, false), kClockOk);
+    ASSERT_EQ(clock.ProgramReferenceClock(ClockSource::Internal, {1, 1}, false), kClockOk);
     RateRatio made;
     ASSERT_EQ(ProgramPlayRateMbps(clock, 38.785316, made), kClockOk);
     const uint64_t seconds = 20;

@@ -10,7 +10,7 @@ namespace {
 using orbitrax::CPcrStress;
 using orbitrax::PcrStressSettings;
 
-std::vector<double> Steps(int pattern, int n, int32_t a = 1000, int32_t t = 8, int32_t w = 3) {
+std::vector<double> Steps(orbitrax::StressPattern pattern, int n, int32_t a = 1000, int32_t t = 8, int32_t w = 3) {
     PcrStressSettings s;
     s.pid = 0x100;
     s.pattern = pattern;
@@ -27,15 +27,15 @@ TEST(StressValue, Waveforms) {
     const double r = 1000 * std::sqrt(0.5);
     struct Case {
         const char* name;
-        int pattern;
+        orbitrax::StressPattern pattern;
         std::vector<double> values;
     } cases[] = {
-        {"sine", orbitrax::kStressSine, {0, r, 1000, r, 0, -r, -1000, -r, 0, r}},
-        {"square", orbitrax::kStressSquare, {1000, 1000, 1000, 1000, -1000, -1000, -1000, -1000, 1000, 1000}},
-        {"triangle", orbitrax::kStressTriangle, {0, 500, 1000, 500, 0, -500, -1000, -500, 0, 500}},
-        {"pulse", orbitrax::kStressPulse, {1000, 1000, 1000, -1000, -1000, -1000, -1000, -1000, 1000, 1000}},
-        {"saw", orbitrax::kStressSaw, {0, 250, 500, 750, 1000, 1250, 1500, 1750, 0, 250}},
-        {"offset", orbitrax::kStressOffset, std::vector<double>(10, 1000)},
+        {"sine", orbitrax::StressPattern::Sine, {0, r, 1000, r, 0, -r, -1000, -r, 0, r}},
+        {"square", orbitrax::StressPattern::Square, {1000, 1000, 1000, 1000, -1000, -1000, -1000, -1000, 1000, 1000}},
+        {"triangle", orbitrax::StressPattern::Triangle, {0, 500, 1000, 500, 0, -500, -1000, -500, 0, 500}},
+        {"pulse", orbitrax::StressPattern::Pulse, {1000, 1000, 1000, -1000, -1000, -1000, -1000, -1000, 1000, 1000}},
+        {"saw", orbitrax::StressPattern::Saw, {0, 250, 500, 750, 1000, 1250, 1500, 1750, 0, 250}},
+        {"offset", orbitrax::StressPattern::Offset, std::vector<double>(10, 1000)},
     };
     for (const auto& c : cases) {
         auto got = Steps(c.pattern, 10);
@@ -47,13 +47,13 @@ TEST(StressValue, Waveforms) {
 
 TEST(StressValue, OddPeriodSplitsAtTheRealHalf) {
     // T = 5: +A while 2n < 5.
-    auto got = Steps(orbitrax::kStressSquare, 5, 10, 5);
+    auto got = Steps(orbitrax::StressPattern::Square, 5, 10, 5);
     EXPECT_EQ(got, (std::vector<double>{10, 10, 10, -10, -10}));
 }
 
 TEST(StressValue, RandomSequenceAndRange) {
     PcrStressSettings s;
-    s.pattern = orbitrax::kStressRandom;
+    s.pattern = orbitrax::StressPattern::Random;
     s.amplitude = 1 << 23;  // value = q - 2^23 exactly
     CPcrStress stress(s, 0);
     EXPECT_EQ(stress.StressValue(), 1.0 - (1 << 23));      // q = 1
@@ -108,7 +108,7 @@ TEST(StressLimits, Table) {
         {"unknown pattern", 1, 7, 10, 100, 50, "pattern"},
     };
     for (const auto& c : cases) {
-        PcrStressSettings s{c.pid, c.pattern, c.a, c.t, c.w};
+        PcrStressSettings s{c.pid, static_cast<orbitrax::StressPattern>(c.pattern), c.a, c.t, c.w};
         const char* field = "unset";
         int rc = orbitrax::CheckStressLimits(s, &field);
         if (c.field) {

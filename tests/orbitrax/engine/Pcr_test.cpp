@@ -26,7 +26,7 @@ TEST(PcrField, InitialValueStressAndWrap) {
     for (const auto& c : cases) {
         orbitrax::PcrStressSettings s;
         s.pid = 0x100;
-        s.pattern = orbitrax::kStressOffset;
+        s.pattern = orbitrax::StressPattern::Offset;
         s.amplitude = c.offset;
         orbitrax::CPcrRestamper stamper(c.initial, orbitrax::CPcrStress(s));
         stamper.SetStressPid(0x100);
@@ -42,7 +42,7 @@ TEST(PcrField, InitialValueStressAndWrap) {
 TEST(PcrField, StressIsTruncatedToWholeTicksAndStepsPerPcrOfItsPid) {
     orbitrax::PcrStressSettings s;
     s.pid = 0x21;
-    s.pattern = orbitrax::kStressSaw;
+    s.pattern = orbitrax::StressPattern::Saw;
     s.amplitude = 3;
     s.period = 8;  // 0, 0.75, 1.5, 2.25, 3, ...
     orbitrax::CPcrRestamper stamper(1000, orbitrax::CPcrStress(s));

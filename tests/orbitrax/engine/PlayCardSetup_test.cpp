@@ -17,19 +17,20 @@ TEST(PlayCardSetup, ModeWordByKindOfFile) {
         PlayModeSettings in;
         PlayModeWord out;
     };
-    auto S = [](int type, int size, bool update, int sync, bool psync = false, bool dvalid = false) {
+    using T = ts::StreamType;
+    auto S = [](T type, int size, bool update, PlaySync sync, bool psync = false, bool dvalid = false) {
         PlayModeSettings s;
         s.streamType = type, s.packetSize = size, s.update = update, s.sync = sync;
         s.psyncOn = psync, s.dvalidOn = dvalid, s.psyncInterval = 200, s.dvalidWidth = 100;
         return s;
     };
     const Case cases[] = {
-        {"TS 204 update", S(2, 204, true, 0), {true, false, false, false, 204, 188}},
-        {"TS P-sync/D-valid", S(2, 188, true, 2, true, true), {true, false, false, false, 200, 100}},
-        {"Non TS without P-sync", S(6, 0, true, 0), {false, false, true, false, 188, 188}},
-        {"Non TS P-sync only", S(6, 0, false, 0, true), {false, false, false, false, 188, 188}},
-        {"PartialTS", S(8, 192, true, 0), {false, false, false, true, 192, 192}},
-        {"M-TMCC super-frame", S(4, 204, true, 1), {false, true, false, false, 204, 188}},
+        {"TS 204 update", S(T::Arib, 204, true, PlaySync::TsPacket), {true, false, false, false, 204, 188}},
+        {"TS P-sync/D-valid", S(T::Arib, 188, true, PlaySync::NonTs, true, true), {true, false, false, false, 200, 100}},
+        {"Non TS without P-sync", S(T::NonTs, 0, true, PlaySync::TsPacket), {false, false, true, false, 188, 188}},
+        {"Non TS P-sync only", S(T::NonTs, 0, false, PlaySync::TsPacket, true), {false, false, false, false, 188, 188}},
+        {"PartialTS", S(T::PartialTs, 192, true, PlaySync::TsPacket), {false, false, false, true, 192, 192}},
+        {"M-TMCC super-frame", S(T::MTmcc, 204, true, PlaySync::SuperFrame), {false, true, false, false, 204, 188}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

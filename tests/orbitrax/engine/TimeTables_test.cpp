@@ -186,7 +186,7 @@ orbitrax::TimeInputs At(uint16_t counter, uint64_t bytes = 0) {
 
 TEST(TimeTableClock, StreamTimeWrapsAtTheEndOfTheMjdRange) {
     orbitrax::CTimeTableClock clock;
-    clock.Start(orbitrax::kTimeFromStream, 0, 100);
+    clock.Start(orbitrax::TimePacketMode::Stream, 0, 100);
     CivilTime last{2038, 4, 22, 23, 59, 59};
     auto p = MakePacket(0x14, {Tdt(last)});
     ASSERT_TRUE(clock.RewriteTdtTotPacket(p, At(100)));
@@ -199,7 +199,7 @@ TEST(TimeTableClock, StreamTimeWrapsAtTheEndOfTheMjdRange) {
 TEST(TimeTableClock, CounterWrapsAndDelayAndHalfSecond) {
     orbitrax::CTimeTableClock clock;
     int64_t start = orbitrax::SecondsFromCivil(kNew);
-    clock.Start(orbitrax::kTimeFromUser, start, 65500);
+    clock.Start(orbitrax::TimePacketMode::User, start, 65500);
     auto p = MakePacket(0x14, {Tdt(kOld)});
     ASSERT_TRUE(clock.RewriteTdtTotPacket(p, At(65500)));
     EXPECT_EQ(TimeAt(p, 5), kNew);
@@ -227,7 +227,7 @@ TEST(TimeTableClock, CounterWrapsAndDelayAndHalfSecond) {
 
 TEST(TimeTableClock, ClockModeUsesNowPlusDelay) {
     orbitrax::CTimeTableClock clock;
-    clock.Start(orbitrax::kTimeFromClock, 0, 0);
+    clock.Start(orbitrax::TimePacketMode::Clock, 0, 0);
     auto p = MakePacket(0x14, {Tdt(kOld), Tot(kOld)});
     orbitrax::TimeInputs in = At(12345, 1250000);  // 10 s of data at 1 Mbit/s
     in.rate = {1, 27};
@@ -241,7 +241,7 @@ TEST(TimeTableClock, ClockModeUsesNowPlusDelay) {
 
 TEST(TimeTableClock, SttBaseThenPlayedSeconds) {
     orbitrax::CTimeTableClock clock;
-    clock.Start(orbitrax::kTimeFromStream, 0, 0);
+    clock.Start(orbitrax::TimePacketMode::Stream, 0, 0);
     auto p = MakePacket(0x1FFB, {Stt(1000000)});
     auto before = p;
     EXPECT_FALSE(clock.RewriteSttPacket(p, At(50)));  // the first one sets the base
@@ -254,7 +254,7 @@ TEST(TimeTableClock, SttBaseThenPlayedSeconds) {
     EXPECT_TRUE(CrcHolds(p, 5));
 
     // User time: counted from 1980-01-06.
-    clock.Start(orbitrax::kTimeFromUser, orbitrax::SecondsFromCivil({1980, 1, 7, 0, 0, 0}), 0);
+    clock.Start(orbitrax::TimePacketMode::User, orbitrax::SecondsFromCivil({1980, 1, 7, 0, 0, 0}), 0);
     p = MakePacket(0x1FFB, {Stt(5)});
     EXPECT_FALSE(clock.RewriteSttPacket(p, At(0)));
     ASSERT_TRUE(clock.RewriteSttPacket(p, At(20)));

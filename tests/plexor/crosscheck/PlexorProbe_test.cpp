@@ -32,7 +32,7 @@ protected:
         return ui.savePath;
     }
     static int Analyze(an::CStreamAnalysis& a, const std::string& path) {
-        return a.AnalyzeFile(path, static_cast<int64_t>(std::filesystem::file_size(path)), an::kFormatArib);
+        return a.AnalyzeFile(path, static_cast<int64_t>(std::filesystem::file_size(path)), ts::StreamType::Arib);
     }
     TempDir dir;
     ScriptedUi ui;
@@ -49,7 +49,7 @@ TEST_F(PlexorProbeTest, MTmccIsRecognisedWithItsTsIdsAndSlots) {
 
     an::CStreamAnalysis a;
     ASSERT_EQ(Analyze(a, out), 1);
-    EXPECT_EQ(a.Summary().format, an::kFormatMtmcc);
+    EXPECT_EQ(a.Summary().format, ts::StreamType::MTmcc);
     EXPECT_EQ(a.Summary().packetSize, 204);
     EXPECT_EQ(a.Summary().startOffset, 0);
     const an::TmccSummary& t = a.Tmcc();
@@ -75,7 +75,7 @@ TEST_F(PlexorProbeTest, STmccIsRecognisedWithItsSlotPeriod) {
 
     an::CStreamAnalysis a;
     ASSERT_EQ(Analyze(a, out), 1);
-    EXPECT_EQ(a.Summary().format, an::kFormatStmcc);
+    EXPECT_EQ(a.Summary().format, ts::StreamType::STmcc);
     EXPECT_EQ(a.Summary().packetSize, 204);
     EXPECT_EQ(a.StmccPeriod(), 12u);
     EXPECT_EQ(a.Tmcc().numberOfTs, 1);
@@ -103,7 +103,7 @@ TEST_F(PlexorProbeTest, DemultiplexedTsAreRecognisedAsSTmccWithTheirIdsAndSlots)
         SCOPED_TRACE(i);
         an::CStreamAnalysis a;
         ASSERT_EQ(Analyze(a, dir.File("TS" + std::to_string(i + 1) + ".trp")), 1);
-        EXPECT_EQ(a.Summary().format, an::kFormatStmcc);
+        EXPECT_EQ(a.Summary().format, ts::StreamType::STmcc);
         EXPECT_EQ(a.Summary().packetSize, 204);
         EXPECT_EQ(a.Summary().startOffset, 0);
         EXPECT_EQ(a.StmccPeriod(), want[i].slots);

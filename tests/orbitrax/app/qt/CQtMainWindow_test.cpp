@@ -13,6 +13,7 @@
 
 #include "orbitrax/app/CApplication.h"
 #include "platform/LocalLink.h"
+#include "tests/orbitrax/app/FakeHardware.h"
 
 namespace {
 
@@ -23,19 +24,6 @@ QApplication& App() {
     static QApplication app(argc, argv);
     return app;
 }
-
-class NoHardware : public CHardwareAccess {
-public:
-    int closed = 0;
-    int OpenCard() override { return 0; }
-    int OptionBoard() override { return 0; }
-    int ApplyClockSource(int) override { return 0; }
-    int StartEventMonitor(platform::MessageQueue&) override { return 0; }
-    int StopPlay() override { return 0; }
-    int StopCapture() override { return 0; }
-    void FreeWorkBuffers() override {}
-    int CloseCard() override { return ++closed, 0; }
-};
 
 class QtWindowTest : public ::testing::Test {
 protected:
@@ -55,7 +43,7 @@ protected:
     }
     std::string m_dir;
     platform::LocalLinkReceiver m_panel;
-    NoHardware m_hw;
+    FakeHardware m_hw;
 };
 
 }  // namespace
