@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/FileReader.h"
+
 namespace orbitrax::analysis {
 
 constexpr int kErrOpen = -32768;
@@ -23,7 +25,7 @@ public:
 
     int Open(const std::string& path);  // 0 or kErrOpen
     void Close();
-    bool IsOpen() const { return m_fd >= 0; }
+    bool IsOpen() const { return m_file.IsOpen(); }
 
     void SetPacketSize(uint16_t size) { m_packetSize = size; }
     uint16_t PacketSize() const { return m_packetSize; }
@@ -44,7 +46,7 @@ public:
 private:
     int Refill();
 
-    int m_fd = -1;
+    platform::FileReader m_file;
     std::vector<uint8_t> m_buffer;
     size_t m_fill = 0;
     size_t m_cursor = 0;

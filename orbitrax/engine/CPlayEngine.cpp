@@ -11,6 +11,7 @@
 #include "orbitrax/engine/InsertionPattern.h"
 #include "orbitrax/engine/Restamper.h"
 #include "platform/Event.h"
+#include "platform/FileReader.h"
 #include "platform/ThreadPriority.h"
 
 namespace orbitrax {
@@ -20,6 +21,7 @@ namespace {
 constexpr int kStopped = 1;  // internal: the run state went to 0 while playing
 constexpr uint64_t kRamCopyBeforePlayBps = 120'000'000;
 constexpr std::size_t kBatchBytes = 64 * 1024;
+constexpr std::size_t kFileBufferBytes = 1 << 20;
 constexpr uint32_t kFifoPlayRun = 3;  // FIFO control: output running
 constexpr int64_t kUnixEpochMjdSeconds = int64_t{40587} * 86400;
 constexpr uint32_t kMinTsPacket = 188, kMaxTsPacket = 208;
@@ -32,32 +34,6 @@ int64_t LocalNowSeconds() {
     localtime_r(&now, &local);
     return static_cast<int64_t>(now) + local.tm_gmtoff + kUnixEpochMjdSeconds;
 }
-
-// A data file read sequentially, with 64-bit positions.
-class DiskFile {
-public:
-    ~DiskFile() { Close(); }
-    bool Open(const std::string& path) {
-        Close();
-        m_file = std::fopen(path.c_str(), "rb");
-        if (m_file) std::setvbuf(m_file, nullptr, _IOFBF, 1 << 20);
-        return m_file != nullptr;
-    }
-    void Close() {
-        if (m_file) std::fclose(m_file);
-        m_file = nullptr;
-    }
-    bool Seek(uint64_t pos) { return m_file && fseeko(m_file, static_cast<off_t>(pos), SEEK_SET) == 0; }
-    // Bytes read; fewer at the end of the file; -1 on a read error.
-    long Read(uint8_t* dst, std::size_t n) {
-        const std::size_t got = std::fread(dst, 1, n, m_file);
-        if (got < n && std::ferror(m_file)) return -1;
-        return static_cast<long>(got);
-    }
-
-private:
-    std::FILE* m_file = nullptr;
-};
 
 }  // namespace
 
@@ -115,7 +91,7 @@ private:
     }
 
     int OpenAtStart() {
-        if (!m_file.Open(m_s.path)) return kPlayFileNotOpen;
+        if (m_file.Open(m_s.path) < 0) return kPlayFileNotOpen;
         if (!m_file.Seek(static_cast<uint64_t>(m_s.headerOffset) + m_s.startOffset)) return kPlaySeekError;
         return 0;
     }
@@ -130,7 +106,7 @@ private:
             while (m_e.m_runState.load() == kPlayPaused) m_e.m_ramCopyPause->Wait(100);
             if (!Running()) return kStopped;
             const std::size_t n = static_cast<std::size_t>(std::min<uint64_t>(block, total - done));
-            if (m_file.Read(m_s.ram.buffer + done, n) != static_cast<long>(n)) return kPlayReadError;
+            if (m_file.Read(m_s.ram.buffer + done, n) != static_cast<int64_t>(n)) return kPlayReadError;
             done += n;
             m_e.m_packets = done / block;
         }
@@ -144,7 +120,7 @@ private:
             std::memcpy(dst, m_s.ram.buffer + offset, n);
             return static_cast<long>(n);
         }
-        const long got = m_file.Read(dst, n);
+        const long got = static_cast<long>(m_file.Read(dst, n));
         if (got > 0 && m_copying) std::memcpy(m_s.ram.buffer + offset, dst, static_cast<std::size_t>(got));
         return got;
     }
@@ -351,7 +327,7 @@ private:
     CCardLibrary& m_card;
     CRestamper m_restamper;
     CNullInserter m_inserter;
-    DiskFile m_file;
+    platform::FileReader m_file{kFileBufferBytes};
     bool m_fromRam = false;
     bool m_copying = false;
     bool m_firstPass = true;

@@ -1,20 +1,26 @@
 #include "orbitrax/engine/InsertionPattern.h"
 
 #include <algorithm>
+#include <numeric>
 
 #include "ts/NullPacket.h"
 
 namespace orbitrax {
 
 namespace {
-unsigned __int128 Gcd(unsigned __int128 a, unsigned __int128 b) {
-    while (b != 0) {
-        unsigned __int128 t = a % b;
-        a = b;
-        b = t;
+
+// Cancels every factor of the numerator against every factor of the denominator: afterwards no prime
+// divides both products, so they are the fraction in lowest terms (each factor fits 32 bits, their
+// products need up to 96).
+void CancelFactors(uint64_t (&num)[3], uint64_t (&den)[3]) {
+    for (uint64_t& a : num) {
+        for (uint64_t& b : den) {
+            const uint64_t g = std::gcd(a, b);
+            if (g > 1) a /= g, b /= g;
+        }
     }
-    return a;
 }
+
 }  // namespace
 
 InsertionPatternResult InsertionPattern(const RateRatio& play, const RateRatio& defaultRate,
@@ -23,12 +29,13 @@ InsertionPatternResult InsertionPattern(const RateRatio& play, const RateRatio& 
     using u128 = unsigned __int128;
     // Packets per second played (v) against packets the file needs (u), as whole numbers in lowest terms so
     // that the expansion below starts small.
-    u128 v = u128(play.num) * defaultRate.den * defaultPacketSize;
-    u128 u = u128(play.den) * defaultRate.num * packetSize;
-    if (u == 0 || !(u < v)) return out;
-    u128 g = Gcd(v, u);
-    v /= g;
-    u /= g;
+    uint64_t played[3] = {play.num, defaultRate.den, defaultPacketSize};
+    uint64_t needed[3] = {play.den, defaultRate.num, packetSize};
+    const u128 unreduced = u128(needed[0]) * needed[1] * needed[2];
+    if (unreduced == 0 || !(unreduced < u128(played[0]) * played[1] * played[2])) return out;
+    CancelFactors(played, needed);
+    u128 v = u128(played[0]) * played[1] * played[2];
+    u128 u = u128(needed[0]) * needed[1] * needed[2];
 
     u128 whole = v / u;
     out.k = static_cast<uint32_t>(std::min<u128>(whole - 1, UINT32_MAX));

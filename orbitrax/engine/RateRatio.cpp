@@ -1,19 +1,11 @@
 #include "orbitrax/engine/RateRatio.h"
 
 #include <cmath>
+#include <numeric>
 
 namespace orbitrax {
 
 namespace {
-
-uint64_t Gcd(uint64_t a, uint64_t b) {
-    while (b != 0) {
-        uint64_t t = a % b;
-        a = b;
-        b = t;
-    }
-    return a;
-}
 
 long double Pow10(int e) {
     long double v = 1.0L;
@@ -58,7 +50,7 @@ const char* ClockResultText(int code) {
 
 int ReduceRatio64(uint64_t n, uint64_t m, uint64_t& outN, uint64_t& outM) {
     if (m == 0) return kClockBadArgument;
-    uint64_t g = Gcd(n, m);
+    const uint64_t g = std::gcd(n, m);
     outN = n / g;
     outM = m / g;
     return kClockOk;
