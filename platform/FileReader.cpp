@@ -9,6 +9,27 @@
 
 namespace platform {
 
+namespace {
+
+// Calls readSome(done) until `count` bytes are in, the file ends (0) or it fails (-1); an interrupted
+// call is made again.
+template <class ReadSome>
+int64_t ReadUntil(std::size_t count, ReadSome&& readSome) {
+    std::size_t done = 0;
+    while (done < count) {
+        const ssize_t n = readSome(done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return -1;
+        }
+        if (n == 0) break;
+        done += static_cast<std::size_t>(n);
+    }
+    return static_cast<int64_t>(done);
+}
+
+}  // namespace
+
 FileReader::FileReader(std::size_t bufferBytes) : m_buffer(bufferBytes) {}
 
 FileReader::~FileReader() { Close(); }
@@ -31,17 +52,7 @@ bool FileReader::Seek(uint64_t position) {
 }
 
 int64_t FileReader::ReadFromFile(uint8_t* dest, std::size_t count) {
-    std::size_t done = 0;
-    while (done < count) {
-        const ssize_t n = ::read(m_fd, dest + done, count - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return -1;
-        }
-        if (n == 0) break;
-        done += static_cast<std::size_t>(n);
-    }
-    return static_cast<int64_t>(done);
+    return ReadUntil(count, [&](std::size_t done) { return ::read(m_fd, dest + done, count - done); });
 }
 
 int64_t FileReader::Read(uint8_t* dest, std::size_t count) {
@@ -72,17 +83,9 @@ int64_t FileReader::Read(uint8_t* dest, std::size_t count) {
 
 int64_t FileReader::ReadAt(uint64_t offset, uint8_t* dest, std::size_t count) const {
     if (m_fd < 0) return -1;
-    std::size_t done = 0;
-    while (done < count) {
-        const ssize_t n = ::pread(m_fd, dest + done, count - done, static_cast<off_t>(offset + done));
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return -1;
-        }
-        if (n == 0) break;
-        done += static_cast<std::size_t>(n);
-    }
-    return static_cast<int64_t>(done);
+    return ReadUntil(count, [&](std::size_t done) {
+        return ::pread(m_fd, dest + done, count - done, static_cast<off_t>(offset + done));
+    });
 }
 
 }  // namespace platform

@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "hwsim/SynthDecoder.h"
-#include "orbitrax/engine/ClockProgrammer.h"
-#include "orbitrax/engine/Pcr.h"
-#include "orbitrax/engine/PcrStress.h"
+#include "orbitrax/engine/CClockProgrammer.h"
+#include "orbitrax/engine/CPcrRestamper.h"
+#include "orbitrax/engine/CPcrStress.h"
 #include "orbitrax/engine/RateRatio.h"
 
 namespace {

@@ -11,8 +11,8 @@
 #include <cstring>
 #include <vector>
 
-#include "orbitrax/engine/Pcr.h"
-#include "orbitrax/engine/Restamper.h"
+#include "orbitrax/engine/CPcrRestamper.h"
+#include "orbitrax/engine/CRestamper.h"
 #include "tests/support/StreamBuilder.h"
 
 using namespace orbitrax;

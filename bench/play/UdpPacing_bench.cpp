@@ -29,8 +29,8 @@
 #include "tests/support/StreamBuilder.h"
 #include "tests/support/TempFiles.h"
 #include "orbitrax/engine/CPlayEngine.h"
-#include "orbitrax/engine/CardLibrary.h"
-#include "orbitrax/engine/SimDriver.h"
+#include "orbitrax/engine/CCardLibrary.h"
+#include "orbitrax/engine/CSimDriver.h"
 
 using namespace orbitrax;
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "hwsim/PlayStamper.h"
-#include "orbitrax/engine/Restamper.h"
+#include "orbitrax/engine/CRestamper.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     using namespace orbitrax;

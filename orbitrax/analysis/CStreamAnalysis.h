@@ -15,7 +15,6 @@ namespace orbitrax::analysis {
 constexpr double kMtmccRate = 56.61;
 constexpr double kStmccSlotRate = 1.179375;  // 56.61 / 48
 constexpr int kDiscoveryMinimum = 20000;     // packets before discovery may stop early
-constexpr int kLiveDiscoveryMinimum = 2000;
 
 // Runs both table passes over the reader from its start offset: discovery until more than
 // minimumPackets were read and it is complete (or 60,001 packets, or the end), then classification
@@ -51,31 +50,6 @@ private:
     uint32_t m_stmccPeriod = 0;
     uint32_t m_rateNum = 0;
     uint32_t m_rateDen = 0;
-};
-
-// The live input: the same passes driven by packets as they arrive (record monitor).
-class CLiveAnalysis {
-public:
-    enum class Phase { Discovery, Classification, Lost };
-
-    explicit CLiveAnalysis(CTableAnalysis& tables) : m_tables(tables) {}
-
-    void Begin(ts::StreamType standard, int iipPid = -1);
-    // One packet unit (its first 188 bytes are read). A PAT version change begins the analysis again;
-    // more than 3 units in a row without a sync byte (or shorter than a packet) give up the pass
-    // (Phase::Lost, Begin again).
-    Phase Feed(std::span<const uint8_t> unit);
-    Phase CurrentPhase() const { return m_phase; }
-    int Restarts() const { return m_restarts; }
-
-private:
-    CTableAnalysis& m_tables;
-    Phase m_phase = Phase::Discovery;
-    ts::StreamType m_standard = ts::StreamType::Mpeg2;
-    int m_iipPid = -1;
-    int64_t m_index = 0;
-    int m_noSync = 0;
-    int m_restarts = 0;
 };
 
 }  // namespace orbitrax::analysis

@@ -15,7 +15,7 @@
 #include "orbitrax/app/CInstrument.h"
 #include "orbitrax/app/CKivaDoc.h"
 #include "orbitrax/app/CPlayController.h"
-#include "orbitrax/app/RegistrySettings.h"
+#include "orbitrax/app/CRegistrySettings.h"
 #include "platform/InstanceLock.h"
 #include "platform/MessageQueue.h"
 

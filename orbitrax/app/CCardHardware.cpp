@@ -1,7 +1,7 @@
 #include "orbitrax/app/CCardHardware.h"
 
 #include "hwsim/StreamPort.h"
-#include "orbitrax/engine/SimDriver.h"
+#include "orbitrax/engine/CSimDriver.h"
 #include "platform/MessageQueue.h"
 #include "platform/Trace.h"
 
@@ -11,7 +11,7 @@
 // capture can run and there is nothing of it to stop.
 class CCardHardware::MonitorHost : public orbitrax::CHardwareMonitorHost {
 public:
-    MonitorHost(platform::MessageQueue& window, const CardInstrumentEngine* engine)
+    MonitorHost(platform::MessageQueue& window, const CCardInstrumentEngine* engine)
         : m_window(window), m_engine(engine) {}
     void PostEngineError(orbitrax::EngineEventMessage event) override { m_window.Post(event.ToMessage()); }
     bool CaptureRecording() override { return false; }
@@ -23,7 +23,7 @@ public:
 
 private:
     platform::MessageQueue& m_window;
-    const CardInstrumentEngine* m_engine;
+    const CCardInstrumentEngine* m_engine;
 };
 
 CCardHardware::CCardHardware(CCardHardwareConfig config) : m_config(std::move(config)) {
@@ -65,7 +65,7 @@ int CCardHardware::OpenCard() { return m_card->OpenCard(); }
 orbitrax::OptionBoard CCardHardware::OptionBoard() { return m_card->OptionBoard(); }
 
 InstrumentEngine* CCardHardware::EngineFor(CInstrument& instrument) {
-    if (!m_engine) m_engine = std::make_unique<CardInstrumentEngine>(instrument, *m_card, *m_clock);
+    if (!m_engine) m_engine = std::make_unique<CCardInstrumentEngine>(instrument, *m_card, *m_clock);
     return m_engine.get();
 }
 

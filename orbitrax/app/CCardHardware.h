@@ -9,11 +9,11 @@
 
 #include "hwsim/PciBus.h"
 #include "orbitrax/app/CHardwareAccess.h"
-#include "orbitrax/app/CardInstrumentEngine.h"
-#include "orbitrax/engine/CardClockBus.h"
-#include "orbitrax/engine/CardLibrary.h"
-#include "orbitrax/engine/ClockProgrammer.h"
-#include "orbitrax/engine/HardwareMonitor.h"
+#include "orbitrax/app/CCardInstrumentEngine.h"
+#include "orbitrax/engine/CCardClockBus.h"
+#include "orbitrax/engine/CCardLibrary.h"
+#include "orbitrax/engine/CClockProgrammer.h"
+#include "orbitrax/engine/CHardwareMonitor.h"
 
 struct CCardHardwareConfig {
     int mainBoards = 1;
@@ -54,7 +54,7 @@ private:
     // cannot be read back.
     std::unique_ptr<orbitrax::CCardClockBus> m_clockBus;
     std::unique_ptr<orbitrax::CClockProgrammer> m_clock;
-    std::unique_ptr<CardInstrumentEngine> m_engine;
+    std::unique_ptr<CCardInstrumentEngine> m_engine;
     std::unique_ptr<MonitorHost> m_host;
     std::unique_ptr<orbitrax::CHardwareMonitor> m_monitor;
 };

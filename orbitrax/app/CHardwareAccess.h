@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "orbitrax/engine/ClockProgrammer.h"
+#include "orbitrax/engine/CClockProgrammer.h"
 #include "orbitrax/engine/OptionInterface.h"
 
 class CInstrument;

@@ -14,11 +14,11 @@
 #include "orbitrax/analysis/NumericFormat.h"
 #include "orbitrax/app/InstrumentResult.h"
 #include "orbitrax/app/OptionPortSettings.h"
-#include "orbitrax/engine/ClockProgrammer.h"
+#include "orbitrax/engine/CClockProgrammer.h"
 #include "orbitrax/engine/OptionInterface.h"
-#include "orbitrax/engine/PcrStress.h"
+#include "orbitrax/engine/CPcrStress.h"
 #include "orbitrax/engine/PlayCardSetup.h"
-#include "orbitrax/engine/TimeTables.h"
+#include "orbitrax/engine/CTimeTableClock.h"
 #include "ts/StreamType.h"
 
 // Unit of the start, stop and last positions: packets of the file's size, super-frames of 384 packets of 204

@@ -6,7 +6,7 @@
 
 #include "orbitrax/app/CApplication.h"
 #include "orbitrax/app/CCardHardware.h"
-#include "orbitrax/app/CommandLine.h"
+#include "orbitrax/app/CCommandLine.h"
 
 // Sets the process-wide state the command line names (folders, drives, uptime offset).
 void ApplyProcessSettings(const CCommandLine& line);

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "orbitrax/analysis/AnalyzeCommand.h"
-#include "orbitrax/app/CommandLine.h"
+#include "orbitrax/app/CCommandLine.h"
 #include "orbitrax/app/ProgramSetup.h"
 
 #ifdef ORBITRAX_HAVE_QT

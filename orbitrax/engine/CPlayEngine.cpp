@@ -7,9 +7,9 @@
 #include <ctime>
 #include <vector>
 
-#include "orbitrax/engine/CardLibrary.h"
-#include "orbitrax/engine/InsertionPattern.h"
-#include "orbitrax/engine/Restamper.h"
+#include "orbitrax/engine/CCardLibrary.h"
+#include "orbitrax/engine/CNullInserter.h"
+#include "orbitrax/engine/CRestamper.h"
 #include "platform/Event.h"
 #include "platform/FileReader.h"
 #include "platform/ThreadPriority.h"

@@ -1,6 +1,6 @@
 #include "orbitrax/engine/PlayCardSetup.h"
 
-#include "orbitrax/engine/CardLibrary.h"
+#include "orbitrax/engine/CCardLibrary.h"
 
 namespace orbitrax {
 

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "orbitrax/engine/InsertionPattern.h"
-#include "orbitrax/engine/PcrStress.h"
+#include "orbitrax/engine/CNullInserter.h"
+#include "orbitrax/engine/CPcrStress.h"
 #include "orbitrax/engine/RateRatio.h"
-#include "orbitrax/engine/TimeTables.h"
+#include "orbitrax/engine/CTimeTableClock.h"
 
 namespace orbitrax {
 

@@ -27,8 +27,8 @@
 #include <vector>
 
 #include "hwsim/PciBus.h"
-#include "orbitrax/engine/CardLibrary.h"
-#include "orbitrax/engine/SimDriver.h"
+#include "orbitrax/engine/CCardLibrary.h"
+#include "orbitrax/engine/CSimDriver.h"
 
 extern char** environ;
 

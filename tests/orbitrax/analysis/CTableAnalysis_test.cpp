@@ -6,6 +6,7 @@
 
 #include "tests/support/StreamBuilder.h"
 #include "tests/support/TempFiles.h"
+#include "orbitrax/analysis/CLiveAnalysis.h"
 #include "orbitrax/analysis/CStreamAnalysis.h"
 
 namespace orbitrax::analysis {

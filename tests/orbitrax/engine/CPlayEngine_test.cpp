@@ -17,8 +17,8 @@
 #include "tests/support/TempFiles.h"
 #include "ts/Crc32.h"
 #include "ts/PacketView.h"
-#include "orbitrax/engine/Pcr.h"
-#include "orbitrax/engine/TimeTables.h"
+#include "orbitrax/engine/CPcrRestamper.h"
+#include "orbitrax/engine/CTimeTableClock.h"
 
 using namespace orbitrax;
 using cardtest::SimCard;

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "SimCardFixture.h"
-#include "orbitrax/engine/CardLibrary.h"
+#include "orbitrax/engine/CCardLibrary.h"
 
 using namespace orbitrax;
 

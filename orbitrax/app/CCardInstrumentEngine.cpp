@@ -1,0 +1,156 @@
+#include "orbitrax/app/CCardInstrumentEngine.h"
+
+#include "orbitrax/app/CInstrument.h"
+#include "orbitrax/engine/CCardLibrary.h"
+#include "orbitrax/engine/CClockProgrammer.h"
+#include "orbitrax/engine/CHardwareMonitor.h"
+#include "orbitrax/engine/RateRatio.h"
+
+int CCardInstrumentEngine::StartInputMonitor() {
+    m_inst.PrepareOptionInputStart();
+    const InstrumentSettings& s = m_inst.Settings();
+    // Each option setter does nothing on a board it is not for.
+    int rc = m_card.SetOptionLevel(s.m_level, s.m_termination);
+    if (rc >= 0) rc = m_card.SetOptionSerialFormat(s.m_format == DataFormat::Serial);
+    if (rc >= 0) rc = m_card.SetOptionClockEdge(!s.m_clockRising);
+    if (rc >= 0) rc = m_card.SetOptionTermination(s.m_termination);
+    if (rc >= 0) rc = m_card.SetOptionReceiveSingleEnded(s.m_singleEnded);
+    if (rc >= 0) rc = m_card.SetOptionRecordPsync(s.m_usePsync);
+    if (rc >= 0) rc = m_card.SetOptionExpansionIn(s.m_expansionIn);
+    if (rc >= 0) rc = m_card.SetOptionThroughOut(s.m_throughOut);
+    if (rc >= 0) rc = m_card.SetOptionPiClock(s.m_isdbtFile ? PiMultiplier(s.m_piClock) : 1);
+    if (rc >= 0) rc = m_card.SetModeBit(orbitrax::ModeBit::IgnoreDvalid, s.m_ignoreDvalid);
+    if (rc >= 0) rc = m_card.SetModeBit(orbitrax::ModeBit::OutputDisable, s.m_recordFromSpi);
+    return rc < 0 ? rc : 0;
+}
+
+int CCardInstrumentEngine::ApplyClockSource(orbitrax::ClockSource source) {
+    const InstrumentSettings& s = m_inst.Settings();
+    const orbitrax::RateRatio rate{s.m_rateNum, s.m_rateDen};
+    return m_clock.ProgramReferenceClock(source, rate, m_inst.Is310mPortMode());
+}
+
+int CCardInstrumentEngine::ProgramRate(uint32_t& num, uint32_t& den) {
+    orbitrax::RateRatio made;
+    const int rc = orbitrax::ProgramPlayRate(m_clock, num, den, made);
+    if (rc < 0) return rc;
+    num = made.num;
+    den = made.den;
+    return 0;
+}
+
+int CCardInstrumentEngine::RateToRatio(double mbps, uint32_t& num, uint32_t& den) {
+    orbitrax::RateRatio r;
+    const int rc = orbitrax::RateToRatio(mbps, r);
+    if (rc < 0) return rc;
+    num = r.num;
+    den = r.den;
+    return 0;
+}
+
+int CCardInstrumentEngine::ArmExternalTrigger(TriggerEdge edge) {
+    if (edge == TriggerEdge::Rising || edge == TriggerEdge::Falling) {
+        const int rc = m_card.SetModeBit(orbitrax::ModeBit::FallingEdge, edge == TriggerEdge::Falling);
+        if (rc < 0) return rc;
+        return m_card.ArmExternalTrigger(true);
+    }
+    return m_card.ArmExternalTrigger(false);
+}
+
+int CCardInstrumentEngine::SetThroughOut(bool on) {
+    return m_card.SetOptionThroughOut(on);
+}
+
+// ---- RAM buffer ----
+
+int CCardInstrumentEngine::AllocateRamBuffer() {
+    m_ramError.clear();
+    if (m_ram.Allocate(m_ramError) < 0) return -1;
+    return 0;
+}
+
+void CCardInstrumentEngine::FreeRamBuffer() {
+    if (m_player) m_player->Stop();
+    m_ram.Free();
+}
+
+uint8_t* CCardInstrumentEngine::RamBufferData(uint64_t& size) {
+    size = m_ram.LockedSize();
+    return m_ram.Data();
+}
+
+// ---- Playback ----
+
+int CCardInstrumentEngine::ProgramPlayClock(const orbitrax::PlaySettings& settings,
+                                           const orbitrax::PlayModeSettings&) {
+    const InstrumentSettings& s = m_inst.Settings();
+    const orbitrax::ClockSource source = settings.internalReference ? orbitrax::ClockSource::Internal : s.m_clockSource;
+    int rc = m_clock.ProgramReferenceClock(source, settings.synthRate, m_inst.Is310mPortMode());
+    if (rc < 0) return rc;
+    orbitrax::RateRatio made;
+    return orbitrax::ProgramPlayRate(m_clock, settings.synthRate.num, settings.synthRate.den, made);
+}
+
+int CCardInstrumentEngine::SetupOptionPortForPlay() {
+    const InstrumentSettings& s = m_inst.Settings();
+    int rc = 0;
+    switch (m_inst.OptionBoard()) {
+        case orbitrax::OptionBoard::Asi:
+            rc = m_card.SetAsiFormat(s.m_asiFormat == AsiFormat::Packet);
+            if (rc >= 0) rc = m_card.SetOptionThroughOut(s.m_throughOut);
+            break;
+        case orbitrax::OptionBoard::UnivIf:
+            rc = m_card.SetOptionLevel(s.m_level, s.m_termination);
+            if (rc >= 0) rc = m_card.SetOptionSerialFormat(s.m_format == DataFormat::Serial);
+            if (rc >= 0) rc = m_card.SetOptionClockEdge(!s.m_clockRising);
+            if (rc >= 0) rc = m_card.SetOptionPiClock(s.m_isdbtFile ? PiMultiplier(s.m_piClock) : 1);
+            break;
+        case orbitrax::OptionBoard::BncIf:
+            rc = m_card.SetOptionLevel(s.m_level, s.m_termination);
+            if (rc >= 0) rc = m_card.SetOptionClockEdge(!s.m_clockRising);
+            break;
+        case orbitrax::OptionBoard::Dhei:
+            rc = m_card.SetOptionThroughOut(s.m_throughOut);
+            if (rc >= 0) rc = m_card.SetOptionDheiBit4(true);
+            break;
+        case orbitrax::OptionBoard::Ieee1394:
+            rc = Setup1394ForPlay();
+            break;
+        default:
+            // The modulator and SMPTE 310M boards set themselves up with their option blocks.
+            break;
+    }
+    return rc < 0 ? rc : 0;
+}
+
+int CCardInstrumentEngine::StartPlayback(const orbitrax::PlaySettings& settings,
+                                        const orbitrax::PlayModeSettings& mode) {
+    if (!m_player) {
+        orbitrax::PlayEngineSinks sinks;
+        sinks.post = [this](orbitrax::EngineEventMessage event) {
+            m_inst.PostToMainWindow(event.ToMessage());
+        };
+        sinks.send = [this](orbitrax::EngineEventMessage event) {
+            m_inst.SendToMainWindow(event.ToMessage());
+        };
+        m_player = std::make_unique<orbitrax::CPlayEngine>(m_card, sinks);
+    }
+    orbitrax::PlayCardHooks hooks;
+    hooks.programClock = [&] { return ProgramPlayClock(settings, mode); };
+    hooks.optionPort = [this] { return SetupOptionPortForPlay(); };
+    int rc = orbitrax::ConfigureCardForPlay(m_card, mode, hooks);
+    if (rc < 0) return rc;
+    if (m_inst.OptionBoard() == orbitrax::OptionBoard::UnivIf && m_inst.PlayStreamType() == ts::StreamType::IsdbT)
+        m_card.SetModeBit(orbitrax::ModeBit::IsdbtOutput, m_inst.Settings().m_isdbtFile);
+    return m_player->Start(settings);
+}
+
+int CCardInstrumentEngine::StopPlayback() { return m_player ? m_player->Stop() : 0; }
+
+int CCardInstrumentEngine::PausePlayback() { return m_player ? m_player->Pause() : 0; }
+
+bool CCardInstrumentEngine::ClockUnlocked() {
+    uint32_t status = 0;
+    if (m_card.ReadRegister(orbitrax::kiva::kBoardSpace, orbitrax::kiva::kRegIntStatus, status) < 0) return false;
+    return (status & (orbitrax::kiva::kAlarmBit6 | orbitrax::kiva::kAlarmBit7)) != 0;
+}
