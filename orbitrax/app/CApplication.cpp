@@ -91,9 +91,7 @@ CApplication::CApplication(UserInterface& ui, CFrameFace& face, CHardwareAccess&
         [this] {
             m_registry.m_private.m_toolbarVisible = m_frame.ToolbarVisibleAtClose() ? 1 : 0;
             m_registry.m_private.m_statusBarVisible = m_frame.StatusBarVisibleAtClose() ? 1 : 0;
-            if (m_started && m_document && m_document->CloseDocument() != 0) {
-                m_ui.ShowMessage(MessageKind::Error, FileMessage("Cannot save the current state", CurrentStatePath()));
-            }
+            if (m_started) SaveState();
         },
         [this](bool reboot) { ShutdownSystem(reboot); },
         [this](const platform::Message& m) -> intptr_t {
@@ -182,9 +180,20 @@ int CApplication::InitInstance() {
     }
     if (m_options.autoPlay) m_instrument.SetAutoPlay(*m_options.autoPlay);
 
+    if (m_window.IsStopped()) {
+        // The window was closed (a termination signal, or the user) while a box of the start-up was up:
+        // the state the start-up restored is saved now, as a close after the start-up would have saved it.
+        SaveState();
+        return kAppOk;
+    }
     if (m_options.startRemoteServer) m_options.startRemoteServer(m_instrument);
     AutoPlay();
     return kAppOk;
+}
+
+void CApplication::SaveState() {
+    if (m_document && m_document->CloseDocument() != 0)
+        m_ui.ShowMessage(MessageKind::Error, FileMessage("Cannot save the current state", CurrentStatePath()));
 }
 
 int CApplication::StartHardware() {
@@ -215,23 +224,33 @@ int CApplication::StartHardware() {
         }
     }
 
-    CFrontPanelLink::Search search;
-    search.tries = m_options.panelTries;
-    search.intervalMs = m_options.panelIntervalMs;
-    search.folder = m_options.runtimeFolder;
-    search.sleep = [this](int ms) { Sleep(ms); };
-    if (m_panel.Find(search)) {
-        m_panel.PostLamp(orbitrax::Lamp::Play, orbitrax::LampState::Dark);
-        m_panel.PostLamp(orbitrax::Lamp::Record, orbitrax::LampState::Dark);
-    } else {
-        m_ui.ShowMessage(MessageKind::Error, kFrontPanelNoResponse);
-    }
+    FindFrontPanel();
 
     int rc = m_hardware.ApplyClockSource(orbitrax::ClockSource::Internal);
     if (rc < 0) platform::Trace("clock source 0 not applied: %d", rc);
     rc = m_hardware.StartEventMonitor(m_window);
     if (rc < 0) platform::Trace("hardware event monitor not started: %d", rc);
     return 0;
+}
+
+void CApplication::FindFrontPanel() {
+    if (!m_options.frontPanel) {
+        platform::Trace("front-panel search off");
+        return;
+    }
+    CFrontPanelLink::Search search;
+    search.tries = m_options.panelTries;
+    search.intervalMs = m_options.panelIntervalMs;
+    search.folder = m_options.runtimeFolder;
+    search.sleep = [this](int ms) { Sleep(ms); };
+    // A window closed meanwhile (the face keeps serving it while the search waits) ends the search.
+    search.giveUp = [this] { return m_window.IsStopped(); };
+    if (m_panel.Find(search)) {
+        m_panel.PostLamp(orbitrax::Lamp::Play, orbitrax::LampState::Dark);
+        m_panel.PostLamp(orbitrax::Lamp::Record, orbitrax::LampState::Dark);
+    } else if (!m_window.IsStopped()) {
+        m_ui.ShowMessage(MessageKind::Error, kFrontPanelNoResponse);
+    }
 }
 
 void CApplication::AutoPlay() {

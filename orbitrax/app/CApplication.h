@@ -35,9 +35,13 @@ struct CApplicationOptions {
     std::string configFolder;   // where the registry INI lives; empty: the default
     std::string runtimeFolder;  // instance lock and front-panel link; empty: the default
     std::string startFolder;    // where "ZarCurrent.set" is kept; empty: the current folder
+    // The front-panel program is looked for at start-up (false: a PC without a panel goes on at once).
+    bool frontPanel = true;
     int panelTries = 10;
     int panelIntervalMs = 1000;
-    std::function<void(int ms)> sleep;  // empty: a real sleep (tests make the waits instant)
+    // How the start-up and the end wait (the front-panel search, the pause before the card closes).
+    // Empty: a real sleep. Tests make the waits instant; the window face keeps its window served.
+    std::function<void(int ms)> sleep;
     // System shutdown and reboot: run through /bin/sh; a non-zero exit is a failure.
     std::string shutdownCommand = "systemctl poweroff";
     std::string rebootCommand = "systemctl reboot";
@@ -88,6 +92,8 @@ public:
 
 private:
     int StartHardware();
+    void FindFrontPanel();
+    void SaveState();
     PlayFileFacts FileFacts() const;
     void AutoPlay();
     void Sleep(int ms);

@@ -6,6 +6,7 @@
 
 bool CFrontPanelLink::Find(const Search& search) {
     for (int attempt = 0; attempt < search.tries; ++attempt) {
+        if (search.giveUp && search.giveUp()) return false;
         if (m_link.Find(kFrontPanelTitle, search.folder) == 0) return true;
         if (search.sleep) {
             search.sleep(search.intervalMs);

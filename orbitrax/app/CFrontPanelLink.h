@@ -18,6 +18,7 @@ public:
         int intervalMs = 1000;
         std::string folder;                 // the runtime folder; empty: the default
         std::function<void(int ms)> sleep;  // empty: a real sleep
+        std::function<bool()> giveUp;       // asked before each try; true ends the search (not found)
     };
 
     // Looks for the panel window up to `tries` times, waiting after each miss. True when found.

@@ -63,8 +63,9 @@ int CKivaDoc::OpenDataFile(const std::string& path) {
     m_description = {};
     m_pcrPids = {};
     m_dataPath = path;
+    // Only a file that opens is the one a playback plays; until then (and after a failure) none is.
+    m_inst.SetCurrentFile({});
     if (path.empty()) return kDocNoFile;
-    m_inst.SetCurrentFile(path);
     const std::string host = platform::Drives().ToHost(path);
     struct stat st {};
     if (::stat(host.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return kDocNoFile;
@@ -83,7 +84,9 @@ int CKivaDoc::OpenDataFile(const std::string& path) {
     m_description = an::DescribeStream(analysis, path, m_fileSize, options);
     m_pcrPids = an::BuildPcrPidTable(analysis.Tables());
     analysis.EndAnalysis();
-    return m_fileSize < kMinPlayableBytes ? kDocFileTooSmall : kDocOk;
+    if (m_fileSize < kMinPlayableBytes) return kDocFileTooSmall;
+    m_inst.SetCurrentFile(path);
+    return kDocOk;
 }
 
 void CKivaDoc::ApplyAnalysis(const an::CStreamAnalysis& a) {

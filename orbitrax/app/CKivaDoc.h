@@ -34,7 +34,9 @@ public:
     void SetToday(std::function<std::tm()> today) { m_today = std::move(today); }
     void SetProgramTitle(std::string title) { m_programTitle = std::move(title); }
 
-    // Analyses the data file and applies it: 0, kDocNoFile, kDocFileTooSmall, or the analysis's code.
+    // Analyses the data file and applies it: 0, kDocNoFile, kDocFileTooSmall, or the analysis's code. Only a
+    // file that opened (0) is the instrument's data file afterwards; after any failure none is, so a Play
+    // says "Please select a file." and sends nothing. The path stays the document's (a preset keeps it).
     int OpenDataFile(const std::string& path);
     // The framework's open: a name ending exactly in ".set" is a preset, anything else a data file.
     int OpenDocument(const std::string& path);

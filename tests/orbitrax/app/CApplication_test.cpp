@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -245,6 +247,83 @@ TEST_F(ApplicationTest, AutoPlayPlaysAtOnceLongAfterBootAndCountsDownJustAfterIt
     app.MainWindow().PumpFor(0ms);
     const auto shown = m_ui.Messages();
     EXPECT_EQ(std::count(shown.begin(), shown.end(), std::string(kSelectFile)), 1);  // not again before it ends
+}
+
+// A data file that fails to open is not played by auto play: it was never selected.
+TEST_F(ApplicationTest, AFailedOpenLeavesNothingForAutoPlayToPlay) {
+    struct Case {
+        const char* name;
+        std::string content;  // empty: no file at all
+        const char* error;
+    };
+    const Case cases[] = {
+        {.name = "too small", .content = std::string(5000, 'x'), .error = "The File Size is too small to play."},
+        {.name = "missing", .content = "", .error = "File not open"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_ui.Clear();
+        m_face.shown.clear();
+        const std::string path = m_dir + "/start/notes.txt";
+        fs::remove(path);
+        if (!c.content.empty()) std::ofstream(path) << c.content;
+        auto options = Options();
+        options.openDataFile = path;
+        options.autoPlay = true;
+        CApplication app(m_ui, m_face, m_hw, options);
+        ASSERT_EQ(app.InitInstance(), kAppOk);
+        app.MainWindow().PumpFor(0ms);
+        const auto shown = m_ui.Messages();
+        ASSERT_EQ(shown.size(), 3u);  // the missing panel, the file, and Play asking for a file
+        EXPECT_EQ(shown[1], FileMessage(c.error, path));
+        EXPECT_EQ(shown[2], kSelectFile);
+        EXPECT_EQ(app.Instrument().CurrentFile(), "");
+        EXPECT_EQ(app.Instrument().RunState(), RunState::Idle);
+        for (const RunStatus& r : m_face.shown) EXPECT_FALSE(r.visible);
+    }
+}
+
+TEST_F(ApplicationTest, WithTheFrontPanelSearchOffTheStartNeitherWaitsNorComplains) {
+    auto options = Options();
+    options.frontPanel = false;
+    CApplication app(m_ui, m_face, m_hw, options);
+    ASSERT_EQ(app.InitInstance(), kAppOk);
+    EXPECT_TRUE(m_slept.empty());
+    EXPECT_TRUE(m_ui.Messages().empty());
+    EXPECT_FALSE(app.FrontPanel().IsConnected());
+}
+
+// The window closed while the start-up waits for the front panel (the window face keeps serving the queue
+// meanwhile): the search ends at once, no box follows, and the restored state is saved as at any close.
+TEST_F(ApplicationTest, AWindowClosedDuringTheFrontPanelSearchEndsItAndSavesTheState) {
+    {
+        CApplication app(m_ui, m_face, m_hw, Options());
+        ASSERT_EQ(app.InitInstance(), kAppOk);
+        app.Instrument().SetLoop(false);
+        app.MainWindow().Post(platform::WM_CLOSE);
+        app.Run();
+    }
+    fs::remove(StateFile());  // whatever follows was written by the close during the start-up
+    const int closedBefore = m_hw.closed;
+    m_slept.clear();
+    m_ui.Clear();
+    auto options = Options();
+    CApplication* running = nullptr;
+    options.sleep = [&](int ms) {
+        m_slept.push_back(ms);
+        if (m_slept.size() == 2) running->MainWindow().PumpFor(0ms);  // the face serves the queue
+    };
+    CApplication app(m_ui, m_face, m_hw, options);
+    running = &app;
+    std::thread signalThread([&] { app.MainWindow().Post(platform::WM_CLOSE); });
+    signalThread.join();
+    ASSERT_EQ(app.InitInstance(), kAppOk);
+    EXPECT_EQ(m_slept.size(), 2u);  // the search gave up at its third try
+    EXPECT_TRUE(m_ui.Messages().empty());
+    EXPECT_TRUE(app.MainWindow().IsStopped());
+    ASSERT_TRUE(fs::exists(StateFile()));
+    app.ExitInstance();
+    EXPECT_EQ(m_hw.closed, closedBefore + 1);
 }
 
 TEST_F(ApplicationTest, ShuttingTheInstrumentDownStopsWhatRunsAndPutsItsLampOut) {

@@ -53,15 +53,25 @@ TEST(CKivaDoc, OpensDescribesAndAppliesATsFile) {
     EXPECT_EQ(f.doc.PcrPids().entries[0].pid, 0x101);
 }
 
-TEST(CKivaDoc, SmallFileIsDescribedButTooSmallToPlay) {
+// A file too small to play is described, but neither it nor the file open before it is the instrument's
+// data file afterwards: a Play asks for a file instead of playing the wrong one.
+TEST(CKivaDoc, SmallFileIsDescribedButTooSmallToPlayAndNothingIsSelected) {
     DocFixture f;
+    const std::string enough = f.dir.Write("enough.ts", TsAtRate(104000, 3.0));
+    ASSERT_EQ(f.doc.OpenDataFile(enough), kDocOk);
+    EXPECT_EQ(f.inst.CurrentFile(), enough);
     const std::string path = f.dir.Write("short.ts", TsAtRate(103999, 3.0));
     EXPECT_EQ(f.doc.OpenDataFile(path), kDocFileTooSmall);
     EXPECT_EQ(f.doc.FileSize(), 103999);
     EXPECT_EQ(f.doc.Description().rootText, "TS \"short.ts\", Packets:553");
     EXPECT_EQ(f.inst.Settings().m_stopPos, 552u);
-    const std::string enough = f.dir.Write("enough.ts", TsAtRate(104000, 3.0));
+    EXPECT_EQ(f.inst.CurrentFile(), "");
+    EXPECT_EQ(f.doc.DataPath(), path);  // the document keeps the name, as a preset does
+    EXPECT_EQ(f.inst.StartPlay(PlayFileFacts{}), kNoDataFile);
     EXPECT_EQ(f.doc.OpenDataFile(enough), kDocOk);
+    EXPECT_EQ(f.inst.CurrentFile(), enough);
+    EXPECT_EQ(f.doc.OpenDataFile(f.dir.Path() + "/none.ts"), kDocNoFile);
+    EXPECT_EQ(f.inst.CurrentFile(), "");
 }
 
 TEST(CKivaDoc, MissingOrEmptyPathAndUnmeasuredRate) {
