@@ -2,7 +2,10 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
+#include <string_view>
 
 #include "orbitrax/analysis/CStreamAnalysis.h"
 #include "orbitrax/analysis/StreamDescription.h"
@@ -25,35 +28,61 @@ struct Options {
 // Result texts of the instrument for the codes the analysis can give.
 const char* ResultText(int code) {
     switch (code) {
-        case kErrOpen: return "File not Open.";
-        case kErrRead: return "File read error";
-        case kErrNoPacketSize: return "File pointer seek error.";
-        default: return "File not open";
+        case kErrOpen:
+            return "File not Open.";
+        case kErrRead:
+            return "File read error";
+        case kErrNoPacketSize:
+            return "File pointer seek error.";
+        default:
+            return "File not open";
     }
 }
 
+bool SameWord(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+// The words of the options, in any order and any case: "--standard dvb", "--numeric=HEX", "--json".
 bool ParseArgs(const std::vector<std::string>& args, Options& o, std::string& problem) {
-    size_t i = 0;
-    if (i < args.size() && args[i] == "--analyze") ++i;
-    for (; i < args.size(); ++i) {
+    for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
-        const bool hasValue = i + 1 < args.size();
+        if (a == "--analyze") continue;
         if (a == "--json") {
             o.json = true;
-        } else if (a == "--standard" && hasValue) {
-            const std::string& v = args[++i];
-            bool known = false;
-            for (int s = 0; s < ts::kStreamTypeCount; ++s) {
-                const auto type = static_cast<ts::StreamType>(s);
-                if (ts::IsStandard(type) && v == ts::StreamTypeName(type)) o.standard = type, known = true;
+            continue;
+        }
+        const size_t eq = a.find('=');
+        const std::string name = a.substr(0, eq);
+        if (name == "--standard" || name == "--numeric") {
+            std::string v;
+            if (eq != std::string::npos) {
+                v = a.substr(eq + 1);
+            } else if (i + 1 < args.size()) {
+                v = args[++i];
+            } else {
+                return problem = name + " needs a value", false;
             }
-            if (!known) return problem = "unknown standard: " + v, false;
-        } else if (a == "--numeric" && hasValue) {
-            const std::string& v = args[++i];
-            if (v == "dec") o.numeric = NumericFormat::Decimal;
-            else if (v == "hex") o.numeric = NumericFormat::Hex;
-            else if (v == "oct") o.numeric = NumericFormat::Octal;
-            else return problem = "unknown number format: " + v, false;
+            if (name == "--standard") {
+                bool known = false;
+                for (int s = 0; s < ts::kStreamTypeCount && !known; ++s) {
+                    const auto type = static_cast<ts::StreamType>(s);
+                    if (ts::IsStandard(type) && SameWord(v, ts::StreamTypeName(type)))
+                        o.standard = type, known = true;
+                }
+                if (!known) return problem = "unknown standard: " + v, false;
+            } else if (SameWord(v, "dec")) {
+                o.numeric = NumericFormat::Decimal;
+            } else if (SameWord(v, "hex")) {
+                o.numeric = NumericFormat::Hex;
+            } else if (SameWord(v, "oct")) {
+                o.numeric = NumericFormat::Octal;
+            } else {
+                return problem = "unknown number format: " + v, false;
+            }
         } else if (!a.empty() && a[0] == '-') {
             return problem = "unknown option: " + a, false;
         } else if (o.path.empty()) {
@@ -99,18 +128,20 @@ void PrintText(const CStreamAnalysis& a, const StreamDescription& d, std::ostrea
         << RenderDescription(d);
 }
 
-void PrintJson(const CStreamAnalysis& a, const StreamDescription& d, NumericFormat numeric, std::ostream& out) {
+void PrintJson(const CStreamAnalysis& a, const StreamDescription& d, NumericFormat numeric,
+               std::ostream& out) {
     const AnalysisSummary& s = a.Summary();
-    out << "{\n  \"summary\": {\"format\": " << JsonString(ts::StreamTypeLabel(s.format)) << ", \"packetSize\": "
-        << s.packetSize << ", \"startOffset\": " << s.startOffset << ", \"rate\": " << RateText(s.rate)
-        << ", \"packetCount\": " << s.packetCount << "},\n  \"root\": " << JsonString(d.rootText)
-        << ",\n  \"entries\": [";
+    out << "{\n  \"summary\": {\"format\": " << JsonString(ts::StreamTypeLabel(s.format))
+        << ", \"packetSize\": " << s.packetSize << ", \"startOffset\": " << s.startOffset
+        << ", \"rate\": " << RateText(s.rate) << ", \"packetCount\": " << s.packetCount
+        << "},\n  \"root\": " << JsonString(d.rootText) << ",\n  \"entries\": [";
     const auto& entries = a.Tables().Entries();
     const bool pcrPlain = s.format == ts::StreamType::PartialTs;
     for (size_t i = 1; i < entries.size(); ++i) {
         const StreamEntry& e = entries[i];
-        out << (i > 1 ? "," : "") << "\n    {\"index\": " << i << ", \"typeName\": " << JsonString(TypeName(e.type))
-            << ", \"type\": " << e.type << ", \"pid\": " << e.pid << ", \"tableId\": " << unsigned(e.tableId)
+        out << (i > 1 ? "," : "") << "\n    {\"index\": " << i
+            << ", \"typeName\": " << JsonString(TypeName(e.type)) << ", \"type\": " << e.type
+            << ", \"pid\": " << e.pid << ", \"tableId\": " << unsigned(e.tableId)
             << ", \"programNumber\": " << e.id << ", \"version\": " << unsigned(e.version)
             << ", \"packets\": " << e.packets << ", \"sections\": " << e.sections
             << ", \"scrambling\": " << e.scrambling << ", \"parent\": " << e.parent
@@ -143,8 +174,10 @@ int RunAnalyzeCommand(const std::vector<std::string>& args, std::ostream& out, s
     DescribeOptions d;
     d.numeric = o.numeric;
     const StreamDescription description = DescribeStream(analysis, o.path, int64_t(st.st_size), d);
-    if (o.json) PrintJson(analysis, description, o.numeric, out);
-    else PrintText(analysis, description, out);
+    if (o.json)
+        PrintJson(analysis, description, o.numeric, out);
+    else
+        PrintText(analysis, description, out);
     analysis.EndAnalysis();
     return 0;
 }

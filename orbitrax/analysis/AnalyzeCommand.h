@@ -9,8 +9,10 @@
 
 namespace orbitrax::analysis {
 
-// args are the words after the program name ("--analyze" first, or left out). 0 on success;
-// 2 for a usage error; 1 when the file cannot be analysed, with the system's message on err.
+// args are the words after the program name, in any order ("--analyze" among them, or left out); the
+// names of standards and number formats in any case. 0 on success; 2 for a usage error (with what is
+// wrong, a missing value named by its option); 1 when the file cannot be analysed, with the system's
+// message on err.
 int RunAnalyzeCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
 }  // namespace orbitrax::analysis

@@ -10,9 +10,9 @@
 #include <thread>
 #include <vector>
 
-#include "orbitrax/engine/WindowMessages.h"
 #include "orbitrax/app/PresetFile.h"
 #include "orbitrax/app/ResultTexts.h"
+#include "orbitrax/engine/WindowMessages.h"
 #include "platform/Registry.h"
 #include "platform/Trace.h"
 #include "platform/Uptime.h"
@@ -24,10 +24,8 @@ struct HardwareMessage {
     const char* text;
 };
 constexpr HardwareMessage kOpenCardMessages[] = {
-    {-1, "Hardware Driver not installed."},
-    {-2, "Hardware Driver version is unmatch."},
-    {-3, "Main IO board is not installed."},
-    {-4, "More than one Main-IO board are installed."},
+    {-1, "Hardware Driver not installed."},         {-2, "Hardware Driver version is unmatch."},
+    {-3, "Main IO board is not installed."},        {-4, "More than one Main-IO board are installed."},
     {-5, "Registering Interrupt Handler is fail."},
 };
 
@@ -68,7 +66,8 @@ int RunSystemCommand(const std::string& command, std::string& failure) {
     if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return 0;
     char text[256];
     if (WIFEXITED(status)) {
-        std::snprintf(text, sizeof text, "\"%s\" failed with exit status %d.", command.c_str(), WEXITSTATUS(status));
+        std::snprintf(text, sizeof text, "\"%s\" failed with exit status %d.", command.c_str(),
+                      WEXITSTATUS(status));
     } else {
         std::snprintf(text, sizeof text, "\"%s\" ended abnormally.", command.c_str());
     }
@@ -86,7 +85,8 @@ CApplication::CApplication(UserInterface& ui, CFrameFace& face, CHardwareAccess&
       m_options(std::move(options)),
       m_frame(m_instrument, ui, face, m_window, &m_panel),
       m_play(m_instrument, ui, face, m_window, m_frame,
-             CPlayController::Hooks{[this] { return FileFacts(); }, [] { return platform::UptimeSeconds(); }, {}}) {
+             CPlayController::Hooks{
+                 [this] { return FileFacts(); }, [] { return platform::UptimeSeconds(); }, {}}) {
     m_frame.SetHooks(CFrameController::Hooks{
         [this] {
             m_registry.m_private.m_toolbarVisible = m_frame.ToolbarVisibleAtClose() ? 1 : 0;
@@ -97,8 +97,8 @@ CApplication::CApplication(UserInterface& ui, CFrameFace& face, CHardwareAccess&
         [this](const platform::Message& m) -> intptr_t {
             intptr_t result = 0;
             if (m_play.Handle(m, result)) return result;
-            if (m.msg == platform::WM_COMMAND && m.wParam == orbitrax::kCmdPlayMode && !m_instrument.IsRecordMode() &&
-                m_document && !m_document->DataPath().empty()) {
+            if (m.msg == platform::WM_COMMAND && m.wParam == orbitrax::kCmdPlayMode &&
+                !m_instrument.IsRecordMode() && m_document && !m_document->DataPath().empty()) {
                 // Already in Play mode (a preset load asks for it): the data file it names is opened again;
                 // one that cannot be opened is passed over in silence. The switch from Record mode is the
                 // mode switch's own.
@@ -110,8 +110,8 @@ CApplication::CApplication(UserInterface& ui, CFrameFace& face, CHardwareAccess&
         },
         [this](orbitrax::EngineEventMessage event) {
             if (m_instrument.IsRecordMode()) {
-                platform::Trace("engine event %lu (%ld) not handled yet", static_cast<unsigned long>(event.event),
-                                static_cast<long>(event.value));
+                platform::Trace("engine event %lu (%ld) not handled yet",
+                                static_cast<unsigned long>(event.event), static_cast<long>(event.value));
                 return;
             }
             m_play.OnEngineEvent(event);
@@ -120,11 +120,17 @@ CApplication::CApplication(UserInterface& ui, CFrameFace& face, CHardwareAccess&
     m_frame.Attach();
 }
 
-CApplication::~CApplication() { ExitInstance(); }
+CApplication::~CApplication() {
+    ExitInstance();
+}
 
-std::string CApplication::RegistryFolder() const { return m_options.configFolder; }
+std::string CApplication::RegistryFolder() const {
+    return m_options.configFolder;
+}
 
-std::string CApplication::CurrentStatePath() const { return m_startFolder + "/" + kLastStateFileName; }
+std::string CApplication::CurrentStatePath() const {
+    return m_startFolder + "/" + kLastStateFileName;
+}
 
 void CApplication::Sleep(int ms) {
     if (m_options.sleep) {
@@ -143,9 +149,9 @@ int CApplication::InitInstance() {
     }
     if (rc != 0) {
         // Without the lock a second copy could open the card beside us: refuse to start.
-        m_ui.ShowMessage(MessageKind::Error, FileMessage(std::strerror(-rc),
-                                                          platform::InstanceLock::LockFilePath(
-                                                              kInstanceMutexName, m_options.runtimeFolder)));
+        m_ui.ShowMessage(MessageKind::Error,
+                         FileMessage(std::strerror(-rc), platform::InstanceLock::LockFilePath(
+                                                             kInstanceMutexName, m_options.runtimeFolder)));
         return kAppLockFailed;
     }
 
@@ -175,15 +181,16 @@ int CApplication::InitInstance() {
         const int rc = m_document->OpenDataFile(m_options.openDataFile);
         if (rc < 0) {
             const char* text = EngineResultText(rc);
-            m_ui.ShowMessage(MessageKind::Error, FileMessage(text ? text : "File not open", m_options.openDataFile));
+            m_ui.ShowMessage(MessageKind::Error,
+                             FileMessage(text ? text : "File not open", m_options.openDataFile));
         }
     }
     if (m_options.autoPlay) m_instrument.SetAutoPlay(*m_options.autoPlay);
 
     if (m_window.IsStopped()) {
-        // The window was closed (a termination signal, or the user) while a box of the start-up was up:
-        // the state the start-up restored is saved now, as a close after the start-up would have saved it.
-        SaveState();
+        // The window was closed (a termination signal, or the user) while the start-up waited or showed a
+        // box: the state it restored is saved, as a close after the start-up would have saved it.
+        if (!m_stateSaved) SaveState();
         return kAppOk;
     }
     if (m_options.startRemoteServer) m_options.startRemoteServer(m_instrument);
@@ -192,8 +199,10 @@ int CApplication::InitInstance() {
 }
 
 void CApplication::SaveState() {
+    m_stateSaved = true;
     if (m_document && m_document->CloseDocument() != 0)
-        m_ui.ShowMessage(MessageKind::Error, FileMessage("Cannot save the current state", CurrentStatePath()));
+        m_ui.ShowMessage(MessageKind::Error,
+                         FileMessage("Cannot save the current state", CurrentStatePath()));
 }
 
 int CApplication::StartHardware() {
@@ -283,7 +292,9 @@ PlayFileFacts CApplication::FileFacts() const {
     return f;
 }
 
-int CApplication::Run() { return m_window.Run(); }
+int CApplication::Run() {
+    return m_window.Run();
+}
 
 void CApplication::ShutdownInstrument() {
     if (m_instrumentDown) return;

@@ -84,7 +84,6 @@ public:
     const std::string& StartFolder() const { return m_startFolder; }
     std::string CurrentStatePath() const;
 
-
     // Stops what runs, frees the buffers and closes the card. Once; later calls do nothing.
     void ShutdownInstrument();
     // "Shutdown" or "Reboot" chosen in the frame: the instrument first, then the system command.
@@ -115,6 +114,7 @@ private:
     std::string m_startFolder;
     bool m_registryRead = false;
     bool m_started = false;  // start-up went through: the state is saved at close
+    bool m_stateSaved = false;
     bool m_instrumentDown = false;
     bool m_exited = false;
 };

@@ -1,5 +1,8 @@
 #include "orbitrax/app/CCommandLine.h"
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
@@ -11,10 +14,14 @@ struct BoardName {
     orbitrax::OptionBoard board;
 };
 constexpr BoardName kBoards[] = {
-    {"none", orbitrax::OptionBoard::None},      {"asi", orbitrax::OptionBoard::Asi},
-    {"univ", orbitrax::OptionBoard::UnivIf},    {"bnc", orbitrax::OptionBoard::BncIf},
-    {"dhei", orbitrax::OptionBoard::Dhei},      {"1394", orbitrax::OptionBoard::Ieee1394},
-    {"isdbt", orbitrax::OptionBoard::IsdbtModulator}, {"smpte310m", orbitrax::OptionBoard::Smpte310m},
+    {"none", orbitrax::OptionBoard::None},
+    {"asi", orbitrax::OptionBoard::Asi},
+    {"univ", orbitrax::OptionBoard::UnivIf},
+    {"bnc", orbitrax::OptionBoard::BncIf},
+    {"dhei", orbitrax::OptionBoard::Dhei},
+    {"1394", orbitrax::OptionBoard::Ieee1394},
+    {"isdbt", orbitrax::OptionBoard::IsdbtModulator},
+    {"smpte310m", orbitrax::OptionBoard::Smpte310m},
 };
 
 struct FaultName {
@@ -46,6 +53,7 @@ bool ParseInt(const std::string& text, long long low, long long high, long long&
 std::string CommandLineHelp() {
     return R"(Usage: orbitrax [options]
        orbitrax --analyze FILE [--standard MPEG2|DVB|ARIB|ATSC] [--numeric dec|hex|oct] [--json]
+       orbitrax --version
 
 The transport-stream test instrument. Without a display (or with --headless) it runs without a window:
 message boxes become log lines, questions take their default answers, and it runs until SIGINT or
@@ -53,8 +61,10 @@ SIGTERM, then saves its state and ends in order.
 
 Face:
   --headless               no window, even when a display is there
-  --window                 the Qt window (needs a display or QT_QPA_PLATFORM)
+  --window                 the Qt window; without a display that can be opened the program ends (exit 2).
+                           Without either, the window is shown when a display can be opened.
   --help                   this text
+  --version                the program's version
 
 Files and folders:
   --config DIR             configuration folder; the registry is DIR/Velmora/Orbitrax.ini
@@ -66,6 +76,8 @@ Files and folders:
   --drive X=DIR            drive X: maps to DIR (repeatable)
   --open FILE              open FILE as the data file after the last state is restored
   --auto-play on|off       set "Auto Play" after the last state is restored
+  --front-panel on|off     look for the front-panel program at start-up (default on; off: no panel
+                           on this PC, no ten-second search)
 
 Simulated hardware:
   --option-board B         option board fitted: none, asi, univ, bnc, dhei, 1394, isdbt, smpte310m or 0-7
@@ -86,24 +98,34 @@ System:
 )";
 }
 
+std::string VersionText() {
+    return std::string("orbitrax ") + ORBITRAX_VERSION + "\n";
+}
+
 int ParseCommandLine(const std::vector<std::string>& args, CCommandLine& line, std::string& error) {
+    if (std::find(args.begin(), args.end(), "--analyze") != args.end()) {
+        line.analyze = true;
+        line.analyzeArgs = args;
+        return 0;
+    }
+    bool headless = false, window = false;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
-        if (a == "--analyze") {
-            line.analyze = true;
-            line.analyzeArgs.assign(args.begin() + static_cast<ptrdiff_t>(i), args.end());
-            return 0;
-        }
         if (a == "--help" || a == "-h") {
             line.help = true;
             continue;
         }
-        if (a == "--headless") {
-            line.face = FaceChoice::Headless;
+        if (a == "--version") {
+            line.version = true;
             continue;
         }
-        if (a == "--window") {
-            line.face = FaceChoice::Window;
+        if (a == "--headless" || a == "--window") {
+            (a == "--headless" ? headless : window) = true;
+            if (headless && window) {
+                error = "--window and --headless cannot both be given";
+                return -1;
+            }
+            line.face = headless ? FaceChoice::Headless : FaceChoice::Window;
             continue;
         }
         // Options with a value: "--name VALUE" or "--name=VALUE".
@@ -114,10 +136,11 @@ int ParseCommandLine(const std::vector<std::string>& args, CCommandLine& line, s
             value = a.substr(eq + 1);
             hasValue = true;
         }
-        static const char* kValued[] = {"--config", "--runtime", "--start-folder", "--drive-root", "--drive",
-                                        "--option-board", "--main-boards", "--driver-fault", "--play-port",
-                                        "--record-port", "--uptime-offset", "--shutdown-command",
-                                        "--reboot-command", "--open", "--auto-play"};
+        static const char* kValued[] = {
+            "--config",         "--runtime",      "--start-folder",  "--drive-root",
+            "--drive",          "--option-board", "--main-boards",   "--driver-fault",
+            "--play-port",      "--record-port",  "--uptime-offset", "--shutdown-command",
+            "--reboot-command", "--open",         "--auto-play",     "--front-panel"};
         bool known = false;
         for (const char* k : kValued) known = known || name == k;
         if (!known) {
@@ -145,7 +168,13 @@ int ParseCommandLine(const std::vector<std::string>& args, CCommandLine& line, s
                 error = "--drive wants X=DIR: " + value;
                 return -1;
             }
-            line.drives[static_cast<char>(std::toupper(static_cast<unsigned char>(value[0])))] = value.substr(2);
+            const std::string folder = value.substr(2);
+            struct stat st {};
+            if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+                error = "--drive " + value + ": no such folder: " + folder;
+                return -1;
+            }
+            line.drives[static_cast<char>(std::toupper(static_cast<unsigned char>(value[0])))] = folder;
         } else if (name == "--option-board") {
             bool found = false;
             for (const auto& b : kBoards) {
@@ -188,6 +217,12 @@ int ParseCommandLine(const std::vector<std::string>& args, CCommandLine& line, s
                 return -1;
             }
             line.autoPlay = value == "on";
+        } else if (name == "--front-panel") {
+            if (value != "on" && value != "off") {
+                error = "--front-panel wants on or off: " + value;
+                return -1;
+            }
+            line.frontPanel = value == "on";
         } else if (name == "--play-port") {
             line.playPort = value;
         } else if (name == "--record-port") {
@@ -208,7 +243,8 @@ int ParseCommandLine(const std::vector<std::string>& args, CCommandLine& line, s
     return 0;
 }
 
-bool WantsWindow(const CCommandLine& line, const char* qpaPlatform, const char* display, const char* wayland) {
+bool WantsWindow(const CCommandLine& line, const char* qpaPlatform, const char* display,
+                 const char* wayland) {
     if (line.face != FaceChoice::Auto) return line.face == FaceChoice::Window;
     auto set = [](const char* v) { return v && *v; };
     return set(qpaPlatform) || set(display) || set(wayland);

@@ -16,8 +16,9 @@ enum class FaceChoice { Auto, Headless, Window };
 struct CCommandLine {
     FaceChoice face = FaceChoice::Auto;
     bool help = false;
+    bool version = false;
     bool analyze = false;
-    std::vector<std::string> analyzeArgs;  // "--analyze" and what follows it
+    std::vector<std::string> analyzeArgs;  // the whole line, for the analysis's own options
 
     std::string configFolder;
     std::string runtimeFolder;
@@ -31,19 +32,23 @@ struct CCommandLine {
     std::string playPort = "null";
     std::string recordPort = "null";
 
-    std::string openDataFile;          // opened after the last state, as the Open command would
-    std::optional<bool> autoPlay;      // set after the last state, before auto play is looked at
+    std::string openDataFile;      // opened after the last state, as the Open command would
+    std::optional<bool> autoPlay;  // set after the last state, before auto play is looked at
+    bool frontPanel = true;        // look for the front-panel program at start-up
 
     std::optional<int64_t> uptimeOffsetSeconds;
     std::string shutdownCommand = "systemctl poweroff";
     std::string rebootCommand = "systemctl reboot";
 };
 
-// 0, or -1 with a message in `error` (an unknown option, a missing or bad value).
+// The options come in any order. "--analyze" anywhere makes the whole line the analysis's (its own
+// options are checked by the analysis). 0, or -1 with a message in `error`: an unknown option, a missing
+// value (named by its option), a bad value, --window with --headless, a --drive folder that is not there.
 int ParseCommandLine(const std::vector<std::string>& args, CCommandLine& line, std::string& error);
 
-// The --help text.
+// The --help text, and the --version line.
 std::string CommandLineHelp();
+std::string VersionText();
 
 // The window face is chosen when asked for, or (Auto) when a display is there: QT_QPA_PLATFORM set, or
 // DISPLAY or WAYLAND_DISPLAY not empty.

@@ -1,15 +1,11 @@
 #include "orbitrax/app/ProgramSetup.h"
 
-#include <pthread.h>
-#include <signal.h>
-
 #include <iostream>
-#include <mutex>
-#include <thread>
 
 #include "orbitrax/app/CHeadlessFace.h"
 #include "platform/DriveMap.h"
 #include "platform/Paths.h"
+#include "platform/TerminationSignals.h"
 #include "platform/Uptime.h"
 
 void ApplyProcessSettings(const CCommandLine& line) {
@@ -29,6 +25,7 @@ CApplicationOptions ApplicationOptionsFor(const CCommandLine& line) {
     o.rebootCommand = line.rebootCommand;
     o.openDataFile = line.openDataFile;
     o.autoPlay = line.autoPlay;
+    o.frontPanel = line.frontPanel;
     return o;
 }
 
@@ -42,41 +39,6 @@ CCardHardwareConfig HardwareConfigFor(const CCommandLine& line) {
     return c;
 }
 
-void BlockTerminationSignals() {
-    sigset_t set;
-    sigemptyset(&set);
-    sigaddset(&set, SIGINT);
-    sigaddset(&set, SIGTERM);
-    pthread_sigmask(SIG_BLOCK, &set, nullptr);
-}
-
-namespace {
-std::mutex g_signalMutex;
-platform::MessageQueue* g_signalTarget = nullptr;
-}  // namespace
-
-void CloseOnTerminationSignal(platform::MessageQueue* window) {
-    static std::once_flag started;
-    {
-        std::lock_guard<std::mutex> guard(g_signalMutex);
-        g_signalTarget = window;
-    }
-    std::call_once(started, [] {
-        std::thread([] {
-            sigset_t set;
-            sigemptyset(&set);
-            sigaddset(&set, SIGINT);
-            sigaddset(&set, SIGTERM);
-            for (;;) {
-                int signal = 0;
-                if (sigwait(&set, &signal) != 0) continue;
-                std::lock_guard<std::mutex> guard(g_signalMutex);
-                if (g_signalTarget) g_signalTarget->Post(platform::WM_CLOSE);
-            }
-        }).detach();
-    });
-}
-
 int RunHeadlessProgram(const CCommandLine& line) {
     CHeadlessFace face(std::cerr);
     CCardHardware hardware(HardwareConfigFor(line));
@@ -86,14 +48,14 @@ int RunHeadlessProgram(const CCommandLine& line) {
         return 2;
     }
     CApplication app(face, face, hardware, ApplicationOptionsFor(line));
-    CloseOnTerminationSignal(&app.MainWindow());
+    platform::CloseOnTerminationSignal(&app.MainWindow());
     int rc = 1;
     if (app.InitInstance() == kAppOk) {
         face.Log("started");
         app.Run();
         rc = 0;
     }
-    CloseOnTerminationSignal(nullptr);  // the window goes before the signal thread does
+    platform::CloseOnTerminationSignal(nullptr);  // the window goes before the signal thread does
     app.ExitInstance();
     if (rc == 0) face.Log("stopped");
     return rc;

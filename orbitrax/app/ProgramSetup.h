@@ -13,12 +13,6 @@ void ApplyProcessSettings(const CCommandLine& line);
 CApplicationOptions ApplicationOptionsFor(const CCommandLine& line);
 CCardHardwareConfig HardwareConfigFor(const CCommandLine& line);
 
-// Blocks SIGINT and SIGTERM in the calling thread (and so in every thread started after it); call first.
-void BlockTerminationSignals();
-// SIGINT and SIGTERM post WM_CLOSE to this window (a thread that waits for them starts at the first
-// call). nullptr: the window is going away, signals from now on are ignored.
-void CloseOnTerminationSignal(platform::MessageQueue* window);
-
 // `orbitrax --headless`: start-up, the main loop until a termination signal, the ordered end.
 // The process's exit code: 0 after a normal run, 1 when the start failed, 2 for bad stream ports.
 int RunHeadlessProgram(const CCommandLine& line);

@@ -66,7 +66,8 @@ class Orbitrax:
     def __init__(self, sandbox: Sandbox, *extra, face="--headless", env=None):
         run_env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM")}
         run_env.update(env or {})
-        self.proc = subprocess.Popen([BIN, face, *sandbox.args(), *extra], stdout=subprocess.PIPE,
+        faces = [face] if face else []  # None: the program picks its face itself
+        self.proc = subprocess.Popen([BIN, *faces, *sandbox.args(), *extra], stdout=subprocess.PIPE,
                                      stderr=subprocess.STDOUT, text=True, env=run_env)
         self.lines = []
         self._cv = threading.Condition()

@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QEventLoop>
 #include <QLabel>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -13,14 +14,18 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <iostream>
 
 #include "orbitrax/app/CFrameController.h"
 #include "orbitrax/engine/WindowMessages.h"
 #include "platform/MessageQueue.h"
+#include "platform/Trace.h"
 
 namespace {
 
-QString Text(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<int>(s.size())); }
+QString Text(std::string_view s) {
+    return QString::fromUtf8(s.data(), static_cast<int>(s.size()));
+}
 
 }  // namespace
 
@@ -53,9 +58,8 @@ CQtMainWindow::CQtMainWindow(QWidget* parent) : QMainWindow(parent) {
     setCentralWidget(new QLabel("", this));
 }
 
-CQtMainWindow::~CQtMainWindow() {
-    if (m_queue) m_queue->SetWakeHook({});
-}
+// The queue and the frame belong to the application; the attachment has let go of them before they go.
+CQtMainWindow::~CQtMainWindow() = default;
 
 void CQtMainWindow::BuildMenus() {
     // Only the life-cycle commands so far; the mode menus grow as the frame does.
@@ -69,22 +73,61 @@ void CQtMainWindow::BuildMenus() {
     mode->addAction("&Record", [this] { PostCommand(orbitrax::kCmdRecordMode); });
 }
 
-void CQtMainWindow::Attach(platform::MessageQueue& queue, CFrameController& frame) {
+CQtMainWindow::Attachment CQtMainWindow::Attach(platform::MessageQueue& queue, CFrameController& frame) {
     m_queue = &queue;
     m_frame = &frame;
+    m_ending = false;
     // Posted from any thread: a queued call brings the pump onto this thread.
-    queue.SetWakeHook([this] { QMetaObject::invokeMethod(this, [this] { PumpQueue(); }, Qt::QueuedConnection); });
+    queue.SetWakeHook([this] {
+        QMetaObject::invokeMethod(
+            this, [this] { PumpQueue(); }, Qt::QueuedConnection);
+    });
     // Timers of the queue are due without anyone posting: look now and then.
-    auto* timer = new QTimer(this);
-    connect(timer, &QTimer::timeout, this, [this] { PumpQueue(); });
-    timer->start(50);
+    if (!m_pumpTimer) {
+        m_pumpTimer = new QTimer(this);
+        connect(m_pumpTimer, &QTimer::timeout, this, [this] { PumpQueue(); });
+    }
+    m_pumpTimer->start(50);
+    return Attachment(this);
+}
+
+void CQtMainWindow::Detach() {
+    if (m_queue) m_queue->SetWakeHook({});
+    if (m_pumpTimer) m_pumpTimer->stop();
+    m_queue = nullptr;
+    m_frame = nullptr;
+}
+
+void CQtMainWindow::ServeFor(int ms) {
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
 }
 
 void CQtMainWindow::PumpQueue() {
     // Also called from inside a message box's loop, as a modal loop dispatched messages on the
     // instrument: a thread waiting in a send is not held up by a box the user has not closed yet.
-    if (!m_queue) return;
-    if (!m_queue->Pump(std::chrono::steady_clock::now())) QApplication::quit();
+    if (!m_queue || m_ending) return;
+    if (!m_queue->Pump(std::chrono::steady_clock::now())) EndForGood();
+}
+
+void CQtMainWindow::EndForGood() {
+    m_ending = true;
+    if (m_pumpTimer) m_pumpTimer->stop();
+    // A box may be open (a start-up message, a question): its loop would hold the end up until a user
+    // came. Each one is cancelled, the innermost first, and returns to its caller, which runs on to the end.
+    QMetaObject::invokeMethod(
+        this,
+        [] {
+            while (QWidget* box = QApplication::activeModalWidget()) {
+                auto* dialog = qobject_cast<QDialog*>(box);
+                if (!dialog) break;
+                dialog->reject();
+                dialog->hide();
+            }
+        },
+        Qt::QueuedConnection);
+    QApplication::quit();
 }
 
 void CQtMainWindow::PostCommand(uintptr_t id) {
@@ -102,9 +145,19 @@ void CQtMainWindow::closeEvent(QCloseEvent* event) {
 }
 
 void CQtMainWindow::ShowMessage(MessageKind kind, std::string_view text) {
+    if (m_ending) {
+        // Nobody is asked to close a box any more: the text goes to the log.
+        std::cerr << "orbitrax: " << text << std::endl;
+        return;
+    }
+    platform::Trace("box: %.*s", static_cast<int>(text.size()), text.data());
     switch (kind) {
-        case MessageKind::Information: QMessageBox::information(this, "Orbitrax", Text(text)); break;
-        case MessageKind::Warning: QMessageBox::warning(this, "Orbitrax", Text(text)); break;
+        case MessageKind::Information:
+            QMessageBox::information(this, "Orbitrax", Text(text));
+            break;
+        case MessageKind::Warning:
+            QMessageBox::warning(this, "Orbitrax", Text(text));
+            break;
         case MessageKind::Error:
             QApplication::beep();
             QMessageBox::critical(this, "Orbitrax", Text(text));
@@ -113,6 +166,7 @@ void CQtMainWindow::ShowMessage(MessageKind kind, std::string_view text) {
 }
 
 Answer CQtMainWindow::Ask(MessageKind kind, std::string_view text, Buttons buttons, Answer defaultAnswer) {
+    if (m_ending) return defaultAnswer;
     QMessageBox box(this);
     box.setWindowTitle("Orbitrax");
     box.setText(Text(text));
@@ -125,11 +179,19 @@ Answer CQtMainWindow::Ask(MessageKind kind, std::string_view text, Buttons butto
     };
     std::vector<Choice> choices;
     switch (buttons) {
-        case Buttons::Ok: choices = {{Answer::Ok, QMessageBox::Ok}}; break;
-        case Buttons::OkCancel: choices = {{Answer::Ok, QMessageBox::Ok}, {Answer::Cancel, QMessageBox::Cancel}}; break;
-        case Buttons::YesNo: choices = {{Answer::Yes, QMessageBox::Yes}, {Answer::No, QMessageBox::No}}; break;
+        case Buttons::Ok:
+            choices = {{Answer::Ok, QMessageBox::Ok}};
+            break;
+        case Buttons::OkCancel:
+            choices = {{Answer::Ok, QMessageBox::Ok}, {Answer::Cancel, QMessageBox::Cancel}};
+            break;
+        case Buttons::YesNo:
+            choices = {{Answer::Yes, QMessageBox::Yes}, {Answer::No, QMessageBox::No}};
+            break;
         case Buttons::YesNoCancel:
-            choices = {{Answer::Yes, QMessageBox::Yes}, {Answer::No, QMessageBox::No}, {Answer::Cancel, QMessageBox::Cancel}};
+            choices = {{Answer::Yes, QMessageBox::Yes},
+                       {Answer::No, QMessageBox::No},
+                       {Answer::Cancel, QMessageBox::Cancel}};
             break;
     }
     for (const auto& c : choices) {
@@ -144,6 +206,7 @@ Answer CQtMainWindow::Ask(MessageKind kind, std::string_view text, Buttons butto
 }
 
 ShutdownChoice CQtMainWindow::AskShutdown() {
+    if (m_ending) return ShutdownChoice::Cancel;
     QMessageBox box(this);
     box.setWindowTitle("Shutdown");
     box.setText(kShutdownQuestion);
@@ -158,7 +221,9 @@ ShutdownChoice CQtMainWindow::AskShutdown() {
     return ShutdownChoice::Cancel;
 }
 
-void CQtMainWindow::Beep(BeepKind) { QApplication::beep(); }
+void CQtMainWindow::Beep(BeepKind) {
+    QApplication::beep();
+}
 
 void CQtMainWindow::RefreshStatusPane(orbitrax::StatusPane pane) {
     if (pane >= 0 && pane < 4) m_panes[pane]->update();
@@ -180,11 +245,17 @@ void CQtMainWindow::SetWaitCursor(bool on) {
     }
 }
 
-void CQtMainWindow::Minimize() { showMinimized(); }
+void CQtMainWindow::Minimize() {
+    showMinimized();
+}
 
-bool CQtMainWindow::ToolbarVisible() const { return !m_toolbar->isHidden(); }
+bool CQtMainWindow::ToolbarVisible() const {
+    return !m_toolbar->isHidden();
+}
 
-bool CQtMainWindow::StatusBarVisible() const { return !statusBar()->isHidden(); }
+bool CQtMainWindow::StatusBarVisible() const {
+    return !statusBar()->isHidden();
+}
 
 void CQtMainWindow::ShowBars(bool toolbar, bool statusBarOn) {
     m_toolbar->setHidden(!toolbar);

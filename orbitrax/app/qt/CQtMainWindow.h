@@ -3,14 +3,15 @@
 // frame controller and hosts the main window's message queue in Qt's event loop. Message boxes are Qt
 // message boxes; the menus post the frame's commands.
 
-#include <QMainWindow>
 #include <QDialog>
+#include <QMainWindow>
 #include <QPointer>
 
 #include "orbitrax/app/CFrameFace.h"
 #include "orbitrax/app/UserInterface.h"
 
 class QLabel;
+class QTimer;
 class QToolBar;
 class CFrameController;
 namespace platform {
@@ -21,12 +22,33 @@ class CQtMainWindow : public QMainWindow, public UserInterface, public CFrameFac
     Q_OBJECT
 
 public:
+    // The window's service of a queue, for as long as it lives: it must end before the queue does, so it is
+    // declared after the application that owns the queue, and the window itself may outlive both.
+    class [[nodiscard]] Attachment {
+    public:
+        explicit Attachment(CQtMainWindow* window) : m_window(window) {}
+        Attachment(Attachment&& other) noexcept : m_window(other.m_window) { other.m_window = nullptr; }
+        Attachment(const Attachment&) = delete;
+        Attachment& operator=(const Attachment&) = delete;
+        Attachment& operator=(Attachment&&) = delete;
+        ~Attachment() {
+            if (m_window) m_window->Detach();
+        }
+
+    private:
+        CQtMainWindow* m_window;
+    };
+
     explicit CQtMainWindow(QWidget* parent = nullptr);
     ~CQtMainWindow() override;
 
-    // The queue this window serves (pumped whenever something is queued and on a short timer) and the
-    // frame its menus talk to. When the queue stops, Qt's loop is ended.
-    void Attach(platform::MessageQueue& queue, CFrameController& frame);
+    // Serves the queue (pumped whenever something is queued and on a short timer) and lets the menus talk
+    // to the frame, until the attachment ends. When the queue stops, every box still open is closed (as
+    // if cancelled), no new box is shown, and Qt's loop is ended: the program ends in order.
+    Attachment Attach(platform::MessageQueue& queue, CFrameController& frame);
+    bool IsAttached() const { return m_queue != nullptr; }
+    // Keeps the window painted and its queue served for `ms` milliseconds: the start-up's waits.
+    static void ServeFor(int ms);
 
     // UserInterface
     void ShowMessage(MessageKind kind, std::string_view text) override;
@@ -53,12 +75,17 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    void Detach();
     void PumpQueue();
+    // The queue has stopped: the open boxes go, the program's end is not held up by a user.
+    void EndForGood();
     void PostCommand(uintptr_t id);
     void BuildMenus();
 
     platform::MessageQueue* m_queue = nullptr;
     CFrameController* m_frame = nullptr;
+    QTimer* m_pumpTimer = nullptr;
+    bool m_ending = false;
     QToolBar* m_toolbar = nullptr;
     QLabel* m_panes[4] = {};
     QLabel* m_lamps[2] = {};

@@ -1,13 +1,13 @@
 #include "orbitrax/app/qt/WindowProgram.h"
 
 #include <QApplication>
-
 #include <iostream>
 
 #include "orbitrax/app/CApplication.h"
 #include "orbitrax/app/CCardHardware.h"
 #include "orbitrax/app/ProgramSetup.h"
 #include "orbitrax/app/qt/CQtMainWindow.h"
+#include "platform/TerminationSignals.h"
 
 int RunWindowProgram(const CCommandLine& line, int argc, char** argv) {
     QApplication qapp(argc, argv);
@@ -17,19 +17,26 @@ int RunWindowProgram(const CCommandLine& line, int argc, char** argv) {
         std::cerr << "orbitrax: " << error << std::endl;
         return 2;
     }
+    // The window outlives the application: its service of the application's queue ends first.
     CQtMainWindow window;
-    CApplication app(window, window, hardware, ApplicationOptionsFor(line));
-    window.Attach(app.MainWindow(), app.Frame());
-    CloseOnTerminationSignal(&app.MainWindow());
-    window.show();
     int rc = 1;
-    if (app.InitInstance() == kAppOk) {
-        std::cerr << "orbitrax: started" << std::endl;
-        if (!app.MainWindow().IsStopped()) qapp.exec();
-        rc = 0;
+    {
+        CApplicationOptions options = ApplicationOptionsFor(line);
+        // The start-up's waits (the front-panel search) keep the window painted and its queue served.
+        options.sleep = [](int ms) { CQtMainWindow::ServeFor(ms); };
+        CApplication app(window, window, hardware, options);
+        const CQtMainWindow::Attachment attached = window.Attach(app.MainWindow(), app.Frame());
+        platform::CloseOnTerminationSignal(&app.MainWindow());
+        window.show();
+        QCoreApplication::processEvents();  // on the screen before the start-up's first wait
+        if (app.InitInstance() == kAppOk) {
+            std::cerr << "orbitrax: started" << std::endl;
+            if (!app.MainWindow().IsStopped()) qapp.exec();
+            rc = 0;
+        }
+        platform::CloseOnTerminationSignal(nullptr);
+        app.ExitInstance();
     }
-    CloseOnTerminationSignal(nullptr);
-    app.ExitInstance();
     if (rc == 0) std::cerr << "orbitrax: stopped" << std::endl;
     return rc;
 }

@@ -10,9 +10,9 @@
 #include <regex>
 #include <sstream>
 
+#include "orbitrax/analysis/CStreamAnalysis.h"
 #include "tests/support/StreamBuilder.h"
 #include "tests/support/TempFiles.h"
-#include "orbitrax/analysis/CStreamAnalysis.h"
 
 namespace orbitrax::analysis {
 namespace {
@@ -43,20 +43,46 @@ Stream Small() {
     return s;
 }
 
-TEST(AnalyzeCommand, UsageErrors) {
-    const std::vector<std::vector<std::string>> cases = {
-        {"--analyze"},
-        {"--analyze", "a.ts", "--standard", "ISDB"},
-        {"--analyze", "a.ts", "--numeric", "bin"},
-        {"--analyze", "a.ts", "--verbose"},
-        {"--analyze", "a.ts", "b.ts"},
-        {"--analyze", "a.ts", "--standard"},
+TEST(AnalyzeCommand, UsageErrorsSayWhatIsWrong) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* problem;
     };
-    for (const auto& args : cases) {
-        const CommandRun r = Analyze(args);
-        EXPECT_EQ(r.rc, 2) << args.back();
+    const Case cases[] = {
+        {.args = {"--analyze"}, .problem = "no file given"},
+        {.args = {"--analyze", "a.ts", "--standard", "ISDB"}, .problem = "unknown standard: ISDB"},
+        {.args = {"--analyze", "a.ts", "--numeric", "bin"}, .problem = "unknown number format: bin"},
+        {.args = {"--analyze", "a.ts", "--verbose"}, .problem = "unknown option: --verbose"},
+        {.args = {"--analyze", "a.ts", "b.ts"}, .problem = "more than one file: b.ts"},
+        {.args = {"--analyze", "a.ts", "--standard"}, .problem = "--standard needs a value"},
+        {.args = {"--numeric", "--analyze", "a.ts"}, .problem = "unknown number format: --analyze"},
+        {.args = {"--analyze", "a.ts", "--numeric"}, .problem = "--numeric needs a value"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.problem);
+        const CommandRun r = Analyze(c.args);
+        EXPECT_EQ(r.rc, 2);
+        EXPECT_EQ(r.err.rfind(std::string(c.problem) + "\n", 0), 0u) << r.err;
         EXPECT_NE(r.err.find("usage: orbitrax --analyze FILE"), std::string::npos);
         EXPECT_TRUE(r.out.empty());
+    }
+}
+
+// The options come in any order, and the names of standards and number formats in any case.
+TEST(AnalyzeCommand, OptionsInAnyOrderAndNamesInAnyCase) {
+    TempFile file(Small().Units());
+    const CommandRun reference =
+        Analyze({"--analyze", file.Path(), "--standard", "DVB", "--numeric", "dec", "--json"});
+    ASSERT_EQ(reference.rc, 0) << reference.err;
+    const std::vector<std::vector<std::string>> same = {
+        {"--json", "--analyze", file.Path(), "--standard", "dvb", "--numeric", "DEC"},
+        {"--numeric=Dec", "--json", "--standard=Dvb", "--analyze", file.Path()},
+        {file.Path(), "--json", "--analyze", "--numeric", "dec", "--standard", "dVb"},
+    };
+    for (const auto& args : same) {
+        const CommandRun r = Analyze(args);
+        EXPECT_EQ(r.rc, 0) << r.err;
+        EXPECT_EQ(r.out, reference.out);
     }
 }
 
@@ -79,7 +105,9 @@ TEST(AnalyzeCommand, TextSummaryAndTree) {
         "Rate: 0.601600 Mbit/s\n"  // 16 packets in 40 ms
         "Packets: 20\n"
         "\n"
-        "TS \"" + name + "\", Packets:20\n"
+        "TS \"" +
+        name +
+        "\", Packets:20\n"
         "  PAT PID:0, TblID:0, TSID:3, Prg:1\n"
         "    PMT PID:256, TblID:2, PrgNo:1\n"
         "      VIDEO PID:257, StrmTyp:2\n"
@@ -133,7 +161,8 @@ struct ProbeProgram {
 // The few fields we compare, read line by line from ffprobe's JSON (one field per line).
 std::vector<ProbeProgram> ReadFfprobe(const std::string& json, double* bitRate) {
     std::vector<ProbeProgram> programs;
-    const std::regex field("\"(program_num|pmt_pid|pcr_pid|index|codec_name|codec_type|id|bit_rate)\": \"?([^\",]*)");
+    const std::regex field(
+        "\"(program_num|pmt_pid|pcr_pid|index|codec_name|codec_type|id|bit_rate)\": \"?([^\",]*)");
     std::istringstream in(json);
     std::string line;
     while (std::getline(in, line)) {
@@ -171,11 +200,12 @@ TEST(AnalyzeCommand, AgreesWithFfprobeOnAnFfmpegStream) {
         "-f lavfi -i testsrc=size=160x120:rate=25 -f lavfi -i sine=frequency=500 "
         "-map 0:v -map 1:a -map 2:v -map 3:a -t 4 -c:v:0 mpeg2video -c:a:0 mp2 "
         "-c:v:1 libx264 -preset ultrafast -c:a:1 aac -muxrate 1500k "
-        "-program title=A:st=0:st=1 -program title=B:st=2:st=3 -f mpegts '" + f.Path() + "'";
+        "-program title=A:st=0:st=1 -program title=B:st=2:st=3 -f mpegts '" +
+        f.Path() + "'";
     ASSERT_EQ(std::system(make.c_str()), 0);
     double ffprobeRate = 0;
-    const auto expected =
-        ReadFfprobe(Capture("ffprobe -v error -show_programs -show_format -of json '" + f.Path() + "'"), &ffprobeRate);
+    const auto expected = ReadFfprobe(
+        Capture("ffprobe -v error -show_programs -show_format -of json '" + f.Path() + "'"), &ffprobeRate);
     ASSERT_EQ(expected.size(), 2u);
 
     CStreamAnalysis a;
@@ -185,8 +215,10 @@ TEST(AnalyzeCommand, AgreesWithFfprobeOnAnFfmpegStream) {
     const auto& programs = a.Tables().Programs();
     ASSERT_EQ(programs.size(), expected.size());
     const std::map<std::string, std::pair<std::vector<int>, uint16_t>> codecs = {
-        {"mpeg2video", {{0x02}, EntryType::VIDEO}}, {"h264", {{0x1B}, EntryType::VIDEO}},
-        {"mp2", {{0x03, 0x04}, EntryType::AUDIO}},  {"aac", {{0x0F, 0x11}, EntryType::AUDIO_AAC}},
+        {"mpeg2video", {{0x02}, EntryType::VIDEO}},
+        {"h264", {{0x1B}, EntryType::VIDEO}},
+        {"mp2", {{0x03, 0x04}, EntryType::AUDIO}},
+        {"aac", {{0x0F, 0x11}, EntryType::AUDIO_AAC}},
     };
     for (size_t i = 0; i < programs.size(); ++i) {
         const ProgramRecord& p = programs[i];
@@ -206,7 +238,8 @@ TEST(AnalyzeCommand, AgreesWithFfprobeOnAnFfmpegStream) {
             // The entry of the stream has the type the codec calls for.
             bool found = false;
             for (const StreamEntry& entry : a.Tables().Entries()) {
-                found |= entry.pid == p.streams[k].pid && entry.type == codec->second.second && entry.packets > 0;
+                found |=
+                    entry.pid == p.streams[k].pid && entry.type == codec->second.second && entry.packets > 0;
             }
             EXPECT_TRUE(found) << e.streams[k].codecName;
         }
