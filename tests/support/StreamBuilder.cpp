@@ -195,4 +195,17 @@ void PutBits(Bytes& out, size_t pos, unsigned bits, uint32_t value) {
     }
 }
 
+std::span<const SectionHeaderFault> SectionHeaderFaults() {
+    static const SectionHeaderFault faults[] = {
+        {"no sync byte", [](Packet& p) { p[0] = 0x48; }},
+        {"no payload unit start", [](Packet& p) { p[1] &= 0xBF; }},
+        {"adaptation only", [](Packet& p) { p[3] = uint8_t((p[3] & 0x0F) | 0x20); }},
+        {"adaptation field past the end",
+         [](Packet& p) { p[3] = uint8_t((p[3] & 0x0F) | 0x30), p[4] = 0xFF; }},
+        {"pointer past the end", [](Packet& p) { p[4] = 200; }},
+        {"reserved field control", [](Packet& p) { p[3] &= 0x0F; }},
+    };
+    return faults;
+}
+
 }  // namespace test

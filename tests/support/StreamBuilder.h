@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -26,15 +27,16 @@ Packet NullPacket();
 // A PES header with a PTS, and a DTS after it when given (prefixes 3 and 1, or 2 for the PTS alone).
 Bytes PesHeader(uint8_t streamId, uint64_t pts, std::optional<uint64_t> dts = std::nullopt);
 // A unit-start packet whose payload begins with that header.
-Packet PesPacket(uint16_t pid, uint8_t cc, uint8_t streamId, uint64_t pts, std::optional<uint64_t> dts = std::nullopt,
-                 uint8_t fill = 0xFF);
+Packet PesPacket(uint16_t pid, uint8_t cc, uint8_t streamId, uint64_t pts,
+                 std::optional<uint64_t> dts = std::nullopt, uint8_t fill = 0xFF);
 Bytes Join(const std::vector<Packet>& packets);
 
 // ---- Sections ----
 // A long-form section: table id, table id extension, version, current_next, body, CRC-32.
 Bytes Section(uint8_t tableId, uint16_t extension, uint8_t version, const Bytes& body, bool current = true);
 // Programmes as (number, PMT PID); number 0 names the NIT PID.
-Bytes PatSection(uint16_t tsId, const std::vector<std::pair<uint16_t, uint16_t>>& programs, uint8_t version = 0);
+Bytes PatSection(uint16_t tsId, const std::vector<std::pair<uint16_t, uint16_t>>& programs,
+                 uint8_t version = 0);
 struct Es {
     uint8_t streamType;
     uint16_t pid;
@@ -67,5 +69,14 @@ Bytes ProgrammeAtRate(size_t bytes, double mbps, size_t unitSize = 188);
 
 // Writes `bits` bits of value at bit position pos (MSB first), growing `out` as needed.
 void PutBits(Bytes& out, size_t pos, unsigned bits, uint32_t value);
+
+// ---- Faults ----
+// Header shapes that leave a packet starting a section (pointer field 0 at byte 4) with no section start:
+// each spoils the packet in one way, none reaches past it.
+struct SectionHeaderFault {
+    const char* name;
+    void (*spoil)(Packet& p);
+};
+std::span<const SectionHeaderFault> SectionHeaderFaults();
 
 }  // namespace test

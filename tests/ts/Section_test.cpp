@@ -3,11 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <string>
+
+#include "tests/support/StreamBuilder.h"
 
 namespace {
 
-using Packet = std::array<uint8_t, 188>;
+using test::Packet;
 
 // A packet that starts a TDT right after a pointer field of 0.
 Packet TdtPacket() {
@@ -31,20 +32,10 @@ TEST(SectionStart, AfterTheAdaptationFieldAndThePointer) {
 
 // Header shapes that hold no section start, and nothing is read past the packet.
 TEST(SectionStart, MalformedHeaders) {
-    struct Case {
-        const char* name;
-        size_t at;
-        uint8_t value;
-    } cases[] = {
-        {"no sync byte", 0, 0x48},        {"no payload unit start", 1, 0x00},
-        {"adaptation only", 3, 0x20},     {"adaptation field past the end", 4, 0xFF},
-        {"pointer past the end", 4, 200}, {"reserved field control", 3, 0x00},
-    };
-    for (const auto& c : cases) {
+    for (const auto& fault : test::SectionHeaderFaults()) {
         Packet p = TdtPacket();
-        if (c.name == std::string("adaptation field past the end")) p[3] = 0x30;
-        p[c.at] = c.value;
-        EXPECT_EQ(ts::SectionStart(p), -1) << c.name;
+        fault.spoil(p);
+        EXPECT_EQ(ts::SectionStart(p), -1) << fault.name;
     }
     // A packet's head is searched as far as it goes.
     Packet p = TdtPacket();

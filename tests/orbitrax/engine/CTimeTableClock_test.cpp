@@ -142,23 +142,13 @@ TEST(RewriteStt, RoundTripWithCrc) {
 
 // Header shapes that hold no section start: nothing read, nothing written, no reads past the packet.
 TEST(RewriteTimeTables, MalformedHeadersAreLeftAlone) {
-    struct Case {
-        const char* name;
-        size_t at;
-        uint8_t value;
-    } cases[] = {
-        {"no sync byte", 0, 0x48},        {"no payload unit start", 1, 0x00},
-        {"adaptation only", 3, 0x20},     {"adaptation field past the end", 4, 0xFF},
-        {"pointer past the end", 4, 200},
-    };
-    for (const auto& c : cases) {
+    for (const auto& fault : test::SectionHeaderFaults()) {
         auto p = MakePacket(0x14, {Tdt(kOld)});
-        if (c.name == std::string("adaptation field past the end")) p[3] = 0x30;
-        p[c.at] = c.value;
+        fault.spoil(p);
         auto before = p;
-        EXPECT_FALSE(orbitrax::RewriteTdtTot(p, kNew)) << c.name;
-        EXPECT_FALSE(orbitrax::RewriteStt(p, 5)) << c.name;
-        EXPECT_EQ(p, before) << c.name;
+        EXPECT_FALSE(orbitrax::RewriteTdtTot(p, kNew)) << fault.name;
+        EXPECT_FALSE(orbitrax::RewriteStt(p, 5)) << fault.name;
+        EXPECT_EQ(p, before) << fault.name;
     }
     EXPECT_FALSE(orbitrax::RewriteTdtTot(std::span<uint8_t>(), kNew));
 }
