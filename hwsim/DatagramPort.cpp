@@ -16,6 +16,8 @@ void DatagramPort::SetPacketSize(uint32_t packetSize) {
     }
 }
 
+DatagramPort::~DatagramPort() { StopPacing(); }
+
 void DatagramPort::Write(const uint8_t* data, std::size_t size) {
     m_written += size;
     while (size > 0) {
@@ -23,16 +25,49 @@ void DatagramPort::Write(const uint8_t* data, std::size_t size) {
         m_pending.insert(m_pending.end(), data, data + take);
         data += take;
         size -= take;
+        m_scheduledBytes += take;
         if (m_pending.size() == m_datagram) {
-            SendPayload(m_pending.data(), m_pending.size());
+            Complete(m_pending.data(), m_pending.size());
             m_pending.clear();
         }
     }
 }
 
+void DatagramPort::Complete(const uint8_t* payload, std::size_t size) {
+    const uint64_t boardNs = m_scheduled ? m_schedule.TimeOf(m_scheduledBytes) : m_timeNs;
+    if (m_pacer)
+        m_pacer->Push(payload, size, boardNs);
+    else
+        SendPayload(payload, size, boardNs);
+}
+
 void DatagramPort::Flush() {
-    if (!m_pending.empty()) SendPayload(m_pending.data(), m_pending.size());
+    if (!m_pending.empty()) Complete(m_pending.data(), m_pending.size());
     m_pending.clear();
+}
+
+void DatagramPort::SetTime(uint64_t ns) {
+    m_timeNs = ns;
+    m_scheduled = false;
+}
+
+void DatagramPort::SetSchedule(const ByteSchedule& schedule) {
+    m_schedule = schedule;
+    m_scheduled = true;
+    m_scheduledBytes = 0;
+}
+
+void DatagramPort::SetPaceClock(std::shared_ptr<const PaceClock> clock) {
+    StopPacing();
+    if (clock && PacedOutput())
+        m_pacer = std::make_unique<DatagramPacer>(
+            std::move(clock), [this](const uint8_t* p, std::size_t n, uint64_t t) { SendPayload(p, n, t); });
+}
+
+void DatagramPort::StopPacing() {
+    if (!m_pacer) return;
+    m_pacerDropped += m_pacer->Dropped();
+    m_pacer.reset();
 }
 
 void DatagramPort::Deliver(const uint8_t* data, std::size_t size) {

@@ -1,16 +1,12 @@
 #include "hwsim/MainBoard.h"
 
-#include <pthread.h>
-#include <sched.h>
-#include <sys/prctl.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <ctime>
 #include <vector>
 
-#include "platform/ThreadPriority.h"
+#include "hwsim/TimingThread.h"
 
 namespace hwsim {
 
@@ -154,6 +150,7 @@ void MainBoard::Write32(int space, uint32_t offset, uint32_t value) {
             m_playStarved = m_recordFull = false;
             m_playCredit = m_inputCredit = 0;
             m_stamper.Reset();
+            m_playDrained = m_playPassed = 0;
         } else if (value == kFifoArm) {
             m_ready = true;
         }
@@ -226,8 +223,12 @@ void MainBoard::DrainPlay(std::size_t bytes) {
     const uint32_t interval = (m_mode >> 24) & 0xFF;
     const bool packetised = !(m_mode & kModeNoSync) && interval != 0;
     m_stamper.Configure((m_mode & kModeUpdate) != 0, packetised ? interval + 1 : 0, num, den);
-    auto write = [&](const uint8_t* p, std::size_t len) { m_playPort->Write(p, len); };
+    auto write = [&](const uint8_t* p, std::size_t len) {
+        m_playPassed += len;
+        m_playPort->Write(p, len);
+    };
     std::size_t n = m_playFifo.Pop(bytes, [&](const uint8_t* p, std::size_t len) { m_stamper.Process(p, len, write); });
+    m_playDrained += n;
     m_stats.playedBytes += n;
     // A port that cannot carry the output (a network that refuses it, a broken SRT link) is the output
     // failing: the software hears of it as it hears of an output that ran dry.
@@ -249,8 +250,10 @@ void MainBoard::Flow(uint64_t ns) {
         DrainPlay(m_playFifo.Size());
     } else if (playing && m_clock->OutputBitRate(num, den) && den != 0) {
         m_playPort->SetTime(m_now + ns);  // the bytes due now leave by the end of this step
+        const unsigned __int128 unit = static_cast<unsigned __int128>(den) * kBitNsPerByte;
+        // And each byte's own time in the step: the update function may still hold some that left before.
+        m_playPort->SetSchedule(ByteSchedule{m_now, m_playCredit, num, unit, m_playDrained - m_playPassed});
         m_playCredit += static_cast<unsigned __int128>(num) * ns;
-        unsigned __int128 unit = static_cast<unsigned __int128>(den) * kBitNsPerByte;
         auto due = static_cast<std::size_t>(m_playCredit / unit);
         m_playCredit %= unit;
         std::size_t have = m_playFifo.Size();
@@ -327,58 +330,32 @@ uint64_t MainBoard::Now() const {
     return m_now;
 }
 
-uint64_t MainBoard::NextWakeNs() {
-    constexpr uint64_t kIdleNs = 1'000'000, kMinNs = 20'000;
-    std::lock_guard<std::mutex> g(m_lock);
-    uint64_t num = 0, den = 1;
-    const bool playing = m_fifoControl == kFifoPlayRun && !(m_mode & kModePause) && !m_unthrottled;
-    if (!playing || !m_playPort || !m_clock->OutputBitRate(num, den) || num == 0 || den == 0) return kIdleNs;
-    const std::size_t bytes = m_playPort->BytesToNextSend();
-    if (bytes == 0) return kIdleNs;
-    // The bit-nanoseconds still missing for those bytes, at num / den bit/s.
-    const unsigned __int128 need = static_cast<unsigned __int128>(bytes) * den * kBitNsPerByte;
-    if (need <= m_playCredit) return kMinNs;
-    const unsigned __int128 ns = (need - m_playCredit + num - 1) / num;
-    return static_cast<uint64_t>(std::clamp<unsigned __int128>(ns, kMinNs, kIdleNs));
-}
-
-namespace {
-constexpr uint64_t kSpinNs = 300'000;       // watched, not slept, before a datagram is due
-constexpr uint64_t kSpinAboveNs = 900'000;  // only for waits this long: at most a third of the time
-}  // namespace
-
 void MainBoard::RealTimeLoop() {
-    // Wake when the next datagram is due rather than on a fixed tick, so the output leaves smoothly and
-    // not in bursts; the default timer slack of 50 us would be most of the error.
-    prctl(PR_SET_TIMERSLACK, 1UL, 0, 0, 0);
-    // The board's clock is hardware on the instrument: nothing else on the host should delay it.
-    // A real-time policy where the system grants it, else the highest nice level it allows.
-    sched_param fifo{};
-    fifo.sched_priority = 10;
-    if (pthread_setschedparam(pthread_self(), SCHED_FIFO, &fifo) != 0)
-        platform::SetCurrentThreadPriority(platform::ThreadPriority::TimeCritical);
-    timespec last{};
-    clock_gettime(CLOCK_MONOTONIC, &last);
-    auto toNs = [](const timespec& t) { return static_cast<uint64_t>(t.tv_sec) * 1'000'000'000ull + t.tv_nsec; };
+    // Board time follows the wall clock in steps of kRealTimeStepNs, to absolute deadlines. The play
+    // port's datagrams carry their own times and a pacing port sends each at its time, kPaceLeadNs after
+    // its bytes left the FIFO (DatagramPacer), so this thread's own lateness up to that lead does not
+    // reach the output and it need not wake for every datagram.
+    BecomeTimingThread();
+    int64_t last = MonotonicNs();
+    int64_t offset = last - static_cast<int64_t>(Now());  // wall clock minus board time
+    m_paceClock->SetOffset(offset + kPaceLeadNs);
+    int64_t deadline = last;
     while (!m_realTimeStop) {
-        const uint64_t wait = NextWakeNs();
-        const uint64_t deadline = toNs(last) + wait;
-        // A long sleep lets the host park the CPU, and waking it again costs up to milliseconds on a
-        // virtual machine: for waits long enough that it costs little, sleep short of the deadline and
-        // watch the clock for the rest.
-        const uint64_t sleepUntil = wait > kSpinAboveNs ? deadline - kSpinNs : deadline;
-        timespec at{static_cast<time_t>(sleepUntil / 1'000'000'000ull), static_cast<long>(sleepUntil % 1'000'000'000ull)};
-        while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &at, nullptr) == EINTR) {
-        }
-        timespec now{};
-        clock_gettime(CLOCK_MONOTONIC, &now);
-        while (toNs(now) < deadline && !m_realTimeStop) clock_gettime(CLOCK_MONOTONIC, &now);
-        const uint64_t ns = toNs(now) - toNs(last);
+        deadline += kRealTimeStepNs;
+        SleepUntilNs(deadline);
+        const int64_t now = MonotonicNs();
+        if (now - deadline > kRealTimeStepNs) deadline = now;  // late by more than a step: start again from now
+        const uint64_t ns = static_cast<uint64_t>(now - last);
         last = now;
         // A short stall of this thread (the host busy for some milliseconds) is caught up, so the
         // long-term rate stays exact; a long one (a stopped process, a debugger) is not played out in
-        // one burst.
-        Advance(std::min<uint64_t>(ns, 200'000'000));
+        // one burst: board time falls behind the wall clock by what was not played.
+        const uint64_t step = std::min<uint64_t>(ns, 200'000'000);
+        if (step < ns) {
+            offset += static_cast<int64_t>(ns - step);
+            m_paceClock->SetOffset(offset + kPaceLeadNs);
+        }
+        Advance(step);
     }
 }
 
@@ -390,6 +367,8 @@ void MainBoard::StartRealTime() {
     {
         std::lock_guard<std::mutex> g(m_lock);
         m_realTimeOn = true;
+        m_paceClock->SetOffset(MonotonicNs() - static_cast<int64_t>(m_now) + kPaceLeadNs);
+        m_playPort->SetPaceClock(m_paceClock);
     }
     m_realTime = std::thread([this] { RealTimeLoop(); });
 }
@@ -402,6 +381,7 @@ void MainBoard::StopRealTime() {
     m_realTime.join();
     std::lock_guard<std::mutex> g(m_lock);
     m_realTimeOn = false;
+    m_playPort->SetPaceClock(nullptr);
 }
 
 bool MainBoard::WaitInterrupt(const std::atomic<bool>& stop, int timeoutMs) {
@@ -426,6 +406,7 @@ void MainBoard::SetPlayPort(std::unique_ptr<StreamPort> port) {
     if (m_playPort)
         m_playPort->Flush();
     m_playPort = std::move(port);
+    if (m_realTimeOn) m_playPort->SetPaceClock(m_paceClock);
     uint32_t interval = (m_mode >> 24) & 0xFF;
     m_playPort->SetPacketSize(!(m_mode & kModeNoSync) && interval ? interval + 1 : 0);
 }

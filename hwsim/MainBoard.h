@@ -5,7 +5,8 @@
 //
 // Board time moves only through Advance(): in virtual time the caller advances it (a test of minutes of
 // playout takes milliseconds, and byte counts are exact); in real time a board thread advances it by the
-// elapsed wall-clock time about every millisecond. In virtual time, a rate tick whose interrupt is
+// elapsed wall-clock time every five milliseconds, and a paced play port sends each datagram at its own
+// time on the wall clock, a fixed lead after its bytes left the FIFO. In virtual time, a rate tick whose interrupt is
 // enabled waits (in real time, bounded) until the driver's handler has acknowledged it, so that every
 // tick is seen by the handler as it would be on the instrument.
 
@@ -29,6 +30,10 @@ class MainBoard {
 public:
     static constexpr std::size_t kFifoSize = 8u << 20;
     static constexpr uint64_t kTickNs = 100'000'000;  // the rate tick: a tenth of a second
+    // Real time: the clock thread's step, and how long after its bytes left the FIFO a paced port sends
+    // a datagram (more than a step, with room for the clock thread to be late).
+    static constexpr int64_t kRealTimeStepNs = 5'000'000;
+    static constexpr int64_t kPaceLeadNs = 15'000'000;
 
     // Resolves a bus address of locked host memory (nullptr when the range is not locked).
     using HostMemory = std::function<uint8_t*(uint64_t busAddress, std::size_t size)>;
@@ -112,7 +117,6 @@ private:
     uint32_t LevelRegister(const ByteFifo& fifo, bool ready) const;
     void WaitWhileHung(int space);
     void RealTimeLoop();
-    uint64_t NextWakeNs();  // real time: how long until the play port's next datagram is complete
 
     std::shared_ptr<ClockModel> m_clock;
     uint32_t m_identity;
@@ -138,6 +142,7 @@ private:
     PlayStamper m_stamper;  // the update function on the way out
     ByteFifo m_recordFifo{kFifoSize};
     unsigned __int128 m_playCredit = 0;   // bit-nanoseconds not yet turned into whole bytes
+    uint64_t m_playDrained = 0, m_playPassed = 0;  // since the reset: out of the FIFO, on to the port
     unsigned __int128 m_inputCredit = 0;
     uint64_t m_inputRate = 0;
     std::unique_ptr<StreamPort> m_playPort;
@@ -168,6 +173,7 @@ private:
     bool m_realTimeOn = false;
     std::atomic<bool> m_realTimeStop{false};
     std::thread m_realTime;
+    std::shared_ptr<PaceClock> m_paceClock = std::make_shared<PaceClock>();
 };
 
 }  // namespace hwsim

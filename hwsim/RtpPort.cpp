@@ -28,7 +28,7 @@ int RtpPort::Open(const std::string& spec, PortDirection direction, std::unique_
 }
 
 RtpPort::RtpPort(int fd, PortAddress address, PortDirection direction)
-    : UdpPort(fd, std::move(address)), m_direction(direction) {
+    : UdpPort(fd, std::move(address), direction), m_direction(direction) {
     // RFC 3550, 5.1: the SSRC, the first sequence number and the timestamp's offset are random.
     std::random_device random;
     m_header.ssrc = random();
@@ -36,10 +36,17 @@ RtpPort::RtpPort(int fd, PortAddress address, PortDirection direction)
     m_timestampBase = random();
 }
 
-void RtpPort::SendPayload(const uint8_t* payload, std::size_t size) {
-    // The 90 kHz clock, from the board's time when these bytes leave.
+// The last datagram and the pacer's queue still go out with this port's headers: UdpPort's destructor
+// would send them as plain payloads.
+RtpPort::~RtpPort() {
+    Flush();
+    StopPacing();
+}
+
+void RtpPort::SendPayload(const uint8_t* payload, std::size_t size, uint64_t boardNs) {
+    // The 90 kHz clock, from the board's time when these bytes left.
     m_header.timestamp =
-        m_timestampBase + static_cast<uint32_t>(m_timeNs / 100'000 * 9 + m_timeNs % 100'000 * 9 / 100'000);
+        m_timestampBase + static_cast<uint32_t>(boardNs / 100'000 * 9 + boardNs % 100'000 * 9 / 100'000);
     m_out.resize(kRtpHeaderSize + size);
     WriteRtpHeader(m_header, m_out.data());
     std::copy(payload, payload + size, m_out.begin() + kRtpHeaderSize);
@@ -88,7 +95,7 @@ void RtpPort::TraceCounts(uint64_t nowNs, bool force) {
 }
 
 StreamPort::Statistics RtpPort::GetStatistics() const {
-    Statistics s = m_stats;
+    Statistics s = UdpPort::GetStatistics();
     const auto& c = m_sequence.GetCounts();
     s.lost = c.lost;
     s.reordered = c.reordered;

@@ -87,7 +87,7 @@ public:
     }
 
 private:
-    void SendPayload(const uint8_t* payload, std::size_t size) override {
+    void SendPayload(const uint8_t* payload, std::size_t size, uint64_t) override {
         std::lock_guard<std::mutex> g(m_lock);
         if (!m_stats.connected || m_queued + size > kQueueBytes) {
             ++m_dropped;

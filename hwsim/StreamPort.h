@@ -24,6 +24,35 @@ namespace hwsim {
 
 enum class PortDirection { Output, Input };
 
+// When the bytes of a play step leave the board's FIFO, at the rate num / den bit/s: the step starts at
+// startNs with `credit` bit-nanoseconds (times den) carried in, and the first `held` bytes written in it
+// had left in an earlier step (the update function holds back a packet until it is whole).
+struct ByteSchedule {
+    uint64_t startNs = 0;
+    unsigned __int128 credit = 0;
+    uint64_t num = 0;
+    unsigned __int128 unit = 0;  // den x 8e9: the credit one byte takes
+    uint64_t held = 0;
+    // The board time at which byte k (1-based) of the step's writes had left.
+    uint64_t TimeOf(uint64_t k) const {
+        if (k <= held || num == 0) return startNs;
+        const unsigned __int128 need = static_cast<unsigned __int128>(k - held) * unit;
+        return need <= credit ? startNs : startNs + static_cast<uint64_t>((need - credit + num - 1) / num);
+    }
+};
+
+// Board time on the wall clock (CLOCK_MONOTONIC): wall = board + Offset(). The board's clock thread keeps
+// it, a lead included, so that a port sends a datagram a fixed time after its bytes left the FIFO and
+// the clock thread's own lateness (up to the lead) does not reach the output.
+class PaceClock {
+public:
+    int64_t Offset() const { return m_offset.load(std::memory_order_relaxed); }
+    void SetOffset(int64_t ns) { m_offset.store(ns, std::memory_order_relaxed); }
+
+private:
+    std::atomic<int64_t> m_offset{0};
+};
+
 class StreamPort {
 public:
     virtual ~StreamPort() = default;
@@ -36,12 +65,15 @@ public:
     virtual void SetPacketSize(uint32_t packetSize);
     // Sends what is held back for an incomplete datagram.
     virtual void Flush() {}
-    // Bytes still to be written before the port sends its next piece (a datagram); 0 for ports that pass
-    // bytes on as they come. The board's real-time clock wakes when that piece is complete.
-    virtual std::size_t BytesToNextSend() const { return 0; }
 
     // The board's time (ns) at which the bytes of the next Write leave it: the clock of RTP timestamps.
     virtual void SetTime(uint64_t) {}
+    // Finer: when each byte of the next writes left the board (set after SetTime, before each step's
+    // writes), so that a datagram carries the time of its own last byte.
+    virtual void SetSchedule(const ByteSchedule&) {}
+    // Real time: the board's time on the wall clock. Ports that pace their datagrams send each one when
+    // the wall clock reaches its time (on a thread of their own); nullptr (virtual time) sends at once.
+    virtual void SetPaceClock(std::shared_ptr<const PaceClock>) {}
     // True once for each time the port has failed since the last call (a send the network refused, an
     // SRT link that broke); the reason is in the trace. The board reports it as its output failing.
     bool TakeFailure() { return m_failed.exchange(false); }

@@ -148,13 +148,21 @@ int UdpPort::Open(const std::string& spec, PortDirection direction, std::unique_
     if (ParsePortAddress(spec, "udp", Options(direction), direction == PortDirection::Input, a, error) != 0 ||
         OpenSocket(a, direction, fd, error) != 0)
         return -1;
-    port.reset(new UdpPort(fd, std::move(a)));
+    port.reset(new UdpPort(fd, std::move(a), direction));
     return 0;
 }
 
 UdpPort::~UdpPort() {
     Flush();
+    StopPacing();
     ::close(m_fd);
+}
+
+StreamPort::Statistics UdpPort::GetStatistics() const {
+    std::lock_guard<std::mutex> g(m_statsLock);
+    Statistics s = m_stats;
+    s.dropped += PacerDropped();
+    return s;
 }
 
 void UdpPort::SendDatagram(const uint8_t* data, std::size_t size) {
@@ -162,6 +170,7 @@ void UdpPort::SendDatagram(const uint8_t* data, std::size_t size) {
     // A connected socket reports an earlier datagram's "port unreachable" on the next send, which it then
     // does not make: nobody listens there (yet), which is no concern of a sender.
     if (n < 0 && errno == ECONNREFUSED) n = ::send(m_fd, data, size, MSG_DONTWAIT | MSG_NOSIGNAL);
+    std::lock_guard<std::mutex> g(m_statsLock);
     if (n >= 0) {
         ++m_stats.datagrams;
         m_broken = false;
@@ -178,6 +187,7 @@ void UdpPort::SendDatagram(const uint8_t* data, std::size_t size) {
 std::size_t UdpPort::Receive() {
     const ssize_t n = ::recv(m_fd, m_datagram.data(), m_datagram.size(), MSG_DONTWAIT);
     if (n <= 0) return 0;
+    std::lock_guard<std::mutex> g(m_statsLock);
     ++m_stats.datagrams;
     return static_cast<std::size_t>(n);
 }

@@ -119,7 +119,7 @@ void RealTime(double seconds, uint64_t rate) {
     std::printf("(b) %.0f Mbit/s real time for %.1f s: played %.3f Mbit/s, play-empty events %s, underruns %llu\n",
                 static_cast<double>(rate) / 1e6, wall, achieved / 1e6, emptied ? "YES" : "none",
                 static_cast<unsigned long long>(st.playUnderruns));
-    std::printf("    CPU %.3f s in %.3f s = %.1f %% of one core (whole process, simulated board included; goal < 25 %%)\n",
+    std::printf("    CPU %.3f s in %.3f s = %.1f %% of one core (whole process, simulated board included; goal < 15 %%)\n",
                 cpu, wall, 100 * cpu / wall);
     std::printf("    measured rate reported by the card library: %.3f Mbit/s\n",
                 static_cast<double>(p.card->MeasuredRate()) / 1e6);

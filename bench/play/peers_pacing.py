@@ -26,6 +26,7 @@ import os
 import pathlib
 import shutil
 import signal
+import socket
 import subprocess
 import sys
 import tempfile
@@ -75,6 +76,11 @@ class Sandbox:
         self.dirs = [base / d for d in ("config", "run", "start", "drives")]
         for d in self.dirs:
             d.mkdir(parents=True, exist_ok=True)
+        # The front-panel program's end of the local link, so that the start-up does not spend its ten
+        # tries looking for it.
+        self.panel = socket.socket(socket.AF_UNIX, socket.SOCK_DGRAM)
+        self.panel.bind(str(self.dirs[1] / "Untitled - Dashlet.link"))
+        self.panel.setblocking(False)
         # First run: the program opens the file (its analysis sets the packet size) and saves its state
         # with auto play on; then the saved rate is set to the one wanted.
         p = subprocess.Popen(self.args() + ["--open", str(ts), "--auto-play", "on"], stdout=subprocess.PIPE,
@@ -85,6 +91,13 @@ class Sandbox:
         p.send_signal(signal.SIGTERM)
         p.communicate(timeout=60)
         patch_rate(self.dirs[2] / "ZarCurrent.set", rate_bps)
+
+    def drain_panel(self):
+        try:
+            while self.panel.recv(64):
+                pass
+        except BlockingIOError:
+            pass
 
     def args(self):
         c, r, s, d = self.dirs
@@ -118,6 +131,7 @@ def measure(sender, rate_bps, seconds, ts, sandbox):
     port = int(recv.stdout.readline().split()[1])
     dest = f"127.0.0.1:{port}"
     if sender.startswith("orbitrax"):
+        sandbox.drain_panel()
         cmd = sandbox.args() + ["--play-port", f"udp://{dest}"]
         if sender == "orbitrax-unpriv":
             cmd = ["setpriv", "--bounding-set=-sys_nice", "--inh-caps=-sys_nice"] + cmd
