@@ -113,7 +113,8 @@ int main(int argc, char** argv) {
         if (!arrivals.empty() && t - start - last > 0.010) ++gaps;
         last = t - start;
         arrivals.push_back({t - start, bytes});
-        const std::size_t payload = static_cast<std::size_t>(n) > header ? static_cast<std::size_t>(n) - header : 0;
+        const std::size_t payload =
+            static_cast<std::size_t>(n) > header ? static_cast<std::size_t>(n) - header : 0;
         bytes += static_cast<double>(payload);
         if (sizes.size() < 3) sizes.insert(static_cast<std::size_t>(n));
     }
@@ -147,9 +148,12 @@ int main(int argc, char** argv) {
         dev.push_back(std::fabs(r));
     }
     std::sort(dev.begin(), dev.end());
-    auto pct = [&](double p) { return dev[std::min(dev.size() - 1, static_cast<std::size_t>(p * dev.size()))]; };
+    auto pct = [&](double p) {
+        return dev[std::min(dev.size() - 1, static_cast<std::size_t>(p * dev.size()))];
+    };
     std::printf("datagrams=%zu bytes=%.0f sizes=", arrivals.size(), bytes);
-    for (auto it = sizes.begin(); it != sizes.end(); ++it) std::printf("%s%zu", it == sizes.begin() ? "" : ",", *it);
+    for (auto it = sizes.begin(); it != sizes.end(); ++it)
+        std::printf("%s%zu", it == sizes.begin() ? "" : ",", *it);
     std::printf(" ppm=%+.3f p50_us=%.1f p99_us=%.1f max_us=%.1f late_us=%.1f early_us=%.1f gaps=%d\n",
                 (rate / expected - 1) * 1e6, pct(0.5) * 1e6, pct(0.99) * 1e6, dev.back() * 1e6, late * 1e6,
                 -early * 1e6, gaps);

@@ -5,8 +5,10 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <mutex>
 #include <thread>
 
+#include "hwsim/DatagramPort.h"
 
 using hwsim::MainBoard;
 
@@ -236,5 +238,109 @@ TEST(MainBoard, RealTimeMovesBoardTimeUntilStoppedAndStartsAgain) {
         EXPECT_EQ(r.board.Now(), stopped);
         r.board.Advance(1000);
         EXPECT_EQ(r.board.Now(), stopped + 1000);
+    }
+}
+
+namespace {
+
+// A datagram port that writes down each datagram's size and board time instead of sending it; paced in
+// real time when asked to be.
+struct RecordingPort : hwsim::DatagramPort {
+    struct Datagram {
+        std::size_t size;
+        uint64_t boardNs;
+    };
+    explicit RecordingPort(bool paced = false) : paced(paced) {}
+    ~RecordingPort() override { StopPacing(); }
+    std::vector<Datagram> Taken() {
+        std::lock_guard<std::mutex> g(lock);
+        return datagrams;
+    }
+    std::vector<uint64_t> Times() {
+        std::vector<uint64_t> t;
+        for (const auto& d : Taken()) t.push_back(d.boardNs);
+        return t;
+    }
+
+private:
+    void SendPayload(const uint8_t*, std::size_t size, uint64_t boardNs) override {
+        std::lock_guard<std::mutex> g(lock);
+        datagrams.push_back({size, boardNs});
+    }
+    bool PacedOutput() const override { return paced; }
+
+    bool paced;
+    std::mutex lock;
+    std::vector<Datagram> datagrams;
+};
+
+constexpr uint32_t kModeTs188 = 187u << 24;  // packet sync every 188 bytes: seven packets a datagram
+
+// Plays 4 blocks (16384 bytes) at `rate` bit/s into a recording port, advancing board time in the given
+// steps, and returns the board times of the datagrams.
+std::vector<uint64_t> DatagramTimes(uint64_t rate, uint32_t mode, const std::vector<uint64_t>& steps) {
+    Rig r;
+    auto owned = std::make_unique<RecordingPort>();
+    RecordingPort& port = *owned;
+    r.board.SetPlayPort(std::move(owned));
+    r.clock->SetRate(rate, 1);
+    r.W(40, mode);
+    r.W(36, 1);
+    for (int i = 0; i < 4; ++i) r.PlayBlock();
+    r.W(36, 3);
+    for (uint64_t ns : steps) r.board.Advance(ns);
+    return port.Times();
+}
+
+}  // namespace
+
+TEST(MainBoard, EachDatagramCarriesTheBoardTimeItsLastByteLeftWhateverTheStepsOfTheClock) {
+    struct Case {
+        const char* name;
+        uint32_t mode;
+    };
+    const Case cases[] = {
+        {.name = "packets as they are", .mode = kModeTs188},
+        {.name = "update on (a packet held back until whole)", .mode = kModeTs188 | 1},
+    };
+    // 20 ms in steps of 1, 7, 333 and 1000 us, over and over: steps that cut packets anywhere.
+    const uint64_t pattern[] = {1'000, 7'000, 333'000, 1'000'000};
+    std::vector<uint64_t> ragged;
+    for (uint64_t total = 0, i = 0; total < 20'000'000; ++i) {
+        ragged.push_back(std::min<uint64_t>(pattern[i % 4], 20'000'000 - total));
+        total += ragged.back();
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // A byte a microsecond: datagram k (of 1316 bytes) is complete at 1316 k us.
+        const auto times = DatagramTimes(8'000'000, c.mode, {20'000'000});
+        ASSERT_EQ(times.size(), 12u);  // 16384 bytes played, 12 whole datagrams
+        for (std::size_t k = 0; k < times.size(); ++k) EXPECT_EQ(times[k], (k + 1) * 1'316'000) << k;
+        EXPECT_EQ(DatagramTimes(8'000'000, c.mode, ragged), times);
+        // A rate that is no whole number of bytes a second: the same times in one step or in many.
+        EXPECT_EQ(DatagramTimes(38'785'317, c.mode, ragged), DatagramTimes(38'785'317, c.mode, {20'000'000}));
+    }
+}
+
+TEST(MainBoard, InRealTimeAPacedPortSendsEveryDatagramAtItsOwnTimeAndLosesNoneWhenStopped) {
+    Rig r;
+    auto owned = std::make_unique<RecordingPort>(true);
+    RecordingPort& port = *owned;
+    r.board.SetPlayPort(std::move(owned));
+    r.clock->SetRate(8'000'000, 1);
+    r.W(40, kModeTs188);
+    r.W(36, 1);
+    for (int i = 0; i < 4; ++i) r.PlayBlock();
+    r.W(36, 3);
+    r.board.StartRealTime();
+    for (int i = 0; i < 1000 && r.board.GetStats().playedBytes < 16384; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    r.board.StopRealTime();  // the pacer's queue (up to a lead's worth) is sent now
+    ASSERT_EQ(r.board.GetStats().playedBytes, 16384u);
+    const auto sent = port.Taken();
+    ASSERT_EQ(sent.size(), 12u);
+    for (std::size_t k = 1; k < sent.size(); ++k) {
+        EXPECT_EQ(sent[k].size, 1316u);
+        EXPECT_EQ(sent[k].boardNs - sent[k - 1].boardNs, 1'316'000u) << k;
     }
 }
