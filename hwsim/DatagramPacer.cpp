@@ -63,7 +63,7 @@ void DatagramPacer::SendAll(std::deque<Item>& items) {
 }
 
 void DatagramPacer::Run() {
-    BecomeTimingThread();
+    BecomeTimingThread(11);
     std::deque<Item> due;
     std::unique_lock<std::mutex> g(m_lock);
     while (!m_stop) {
@@ -77,8 +77,10 @@ void DatagramPacer::Run() {
         const int64_t at = static_cast<int64_t>(m_queue.front().boardNs) + offset;
         int64_t now = MonotonicNs();
         if (at > now) {
-            // No spinning before the deadline: on the virtual machines measured, it bought nothing a
-            // plain absolute sleep did not, and cost a core's worth at high rates.
+            // One absolute sleep, no spinning and no early wake-up: on the virtual machines measured, a
+            // final spin or a second short sleep bought a few microseconds of the median wake-up
+            // latency (which the receiver's clock absorbs as a constant) and nothing of its tail, for
+            // twice the CPU at the low rates.
             g.unlock();
             SleepUntilNs(std::min(at, now + kMaxSleepNs));
             g.lock();

@@ -335,7 +335,7 @@ void MainBoard::RealTimeLoop() {
     // port's datagrams carry their own times and a pacing port sends each at its time, kPaceLeadNs after
     // its bytes left the FIFO (DatagramPacer), so this thread's own lateness up to that lead does not
     // reach the output and it need not wake for every datagram.
-    BecomeTimingThread();
+    BecomeTimingThread(10);
     int64_t last = MonotonicNs();
     int64_t offset = last - static_cast<int64_t>(Now());  // wall clock minus board time
     m_paceClock->SetOffset(offset + kPaceLeadNs);

@@ -11,11 +11,11 @@
 
 namespace hwsim {
 
-void BecomeTimingThread() {
+void BecomeTimingThread(int priority) {
     prctl(PR_SET_TIMERSLACK, 1UL, 0, 0, 0);
     // The board's clock is hardware on the instrument: nothing else on the host should delay it.
     sched_param fifo{};
-    fifo.sched_priority = 10;
+    fifo.sched_priority = priority;
     if (pthread_setschedparam(pthread_self(), SCHED_FIFO, &fifo) != 0)
         platform::SetCurrentThreadPriority(platform::ThreadPriority::TimeCritical);
 }

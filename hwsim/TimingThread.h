@@ -7,7 +7,9 @@
 
 namespace hwsim {
 
-void BecomeTimingThread();
+// priority: the real-time priority asked for (a port's pacer above the clock, so that the clock's steps
+// never hold a datagram up).
+void BecomeTimingThread(int priority);
 int64_t MonotonicNs();
 // Sleeps until the monotonic clock reaches `ns` (at once when it has).
 void SleepUntilNs(int64_t ns);

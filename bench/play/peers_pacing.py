@@ -8,14 +8,16 @@ Senders, interleaved A B C D within each round, each to its own receiver on 127.
   tsplay -nopcrs     tstools' player at -bitrate R, looping the file
   multicat           multicat -U after `ingests -p PCRPID` (it paces by the file's PCRs; the files are
                      muxed at exactly R by ffmpeg)
-  orbitrax unpriv    the same program without the right to raise a thread's priority (CAP_SYS_NICE
+  orbitrax-unpriv    the same program without the right to raise a thread's priority (CAP_SYS_NICE
                      dropped from the bounding set): what an ordinary user gets
+  before             with --before PATH: another build of the program (say, of the main branch), with
+                     the privileges of this run, so that a change is measured in the same conditions
 The receiver (build/bench/play/play_pacing_receiver) timestamps every datagram with the kernel's receive
 time and fits time against bytes: rate error in ppm, |deviation| from the fitted schedule p50, p99, max.
 The CPU column is the sender's whole process tree (user + system time over the measured window, % of one
 core); the load column the 1-minute load average at the end of each measurement.
 
-Usage: peers_pacing.py [--rounds N] [--seconds S] [--rates R,R,...] [--senders a,b,...]
+Usage: peers_pacing.py [--rounds N] [--seconds S] [--rates R,R,...] [--senders a,b,...] [--before PATH]
        (ORBITRAX_BIN: the program, default build/orbitrax/app/orbitrax; files are cached in
        build/bench-data/peers_pacing)
 """
@@ -99,9 +101,9 @@ class Sandbox:
         except BlockingIOError:
             pass
 
-    def args(self):
+    def args(self, binary=None):
         c, r, s, d = self.dirs
-        return [BIN, "--headless", "--config", str(c), "--runtime", str(r), "--start-folder", str(s),
+        return [binary or BIN, "--headless", "--config", str(c), "--runtime", str(r), "--start-folder", str(s),
                 "--drive-root", str(d), "--uptime-offset", "1000"]
 
 
@@ -126,13 +128,13 @@ def load1():
         return float(f.read().split()[0])
 
 
-def measure(sender, rate_bps, seconds, ts, sandbox):
+def measure(sender, rate_bps, seconds, ts, sandbox, before=None):
     recv = subprocess.Popen([RECEIVER, str(rate_bps), str(WARMUP), str(seconds)], stdout=subprocess.PIPE, text=True)
     port = int(recv.stdout.readline().split()[1])
     dest = f"127.0.0.1:{port}"
-    if sender.startswith("orbitrax"):
+    if sender.startswith("orbitrax") or sender == "before":
         sandbox.drain_panel()
-        cmd = sandbox.args() + ["--play-port", f"udp://{dest}"]
+        cmd = sandbox.args(before if sender == "before" else None) + ["--play-port", f"udp://{dest}"]
         if sender == "orbitrax-unpriv":
             cmd = ["setpriv", "--bounding-set=-sys_nice", "--inh-caps=-sys_nice"] + cmd
     elif sender == "tsplay":
@@ -179,6 +181,7 @@ def main():
     ap.add_argument("--seconds", type=float, default=10.0)
     ap.add_argument("--rates", default="2,10,38.785317,80,200", help="Mbit/s")
     ap.add_argument("--senders", default=",".join(SENDERS))
+    ap.add_argument("--before", help="another build of orbitrax, measured as the sender 'before'")
     a = ap.parse_args()
     for tool in ("ffmpeg", "tsplay", "multicat", "ingests", "setpriv"):
         if not shutil.which(tool):
@@ -186,6 +189,10 @@ def main():
     if not os.access(RECEIVER, os.X_OK) or not os.access(BIN, os.X_OK):
         raise SystemExit("build first: scripts/build (orbitrax and play_pacing_receiver)")
     senders = a.senders.split(",")
+    if a.before and "before" not in senders:
+        senders.append("before")
+    if "before" in senders and not a.before:
+        raise SystemExit("the sender 'before' needs --before PATH")
     rates = [round(float(r) * 1e6) for r in a.rates.split(",")]
     print(f"peers_pacing: {a.rounds} rounds of {a.seconds:g} s (after {WARMUP:g} s warm-up) per sender and rate; "
           f"{os.cpu_count()} CPUs; {subprocess.run(['uptime'], capture_output=True, text=True).stdout.strip()}")
@@ -196,7 +203,7 @@ def main():
         for rnd in range(a.rounds):
             for r in rates:
                 for s in senders:
-                    res = measure(s, r, a.seconds, files[r], boxes[r])
+                    res = measure(s, r, a.seconds, files[r], boxes[r], a.before)
                     results[(r, rnd, s)] = res
                     print(f"  {r / 1e6:10.6f} Mbit/s round {rnd + 1} {s:16} " +
                           (f"ppm {num(res, 'ppm'):+8.2f}  p50 {num(res, 'p50_us'):7.1f}  p99 {num(res, 'p99_us'):7.1f}  "
@@ -216,7 +223,7 @@ def main():
                   f"{cell('max_us', '{:.0f}')} | {cell('p50_us', '{:.1f}')} | {cpu} | {load} |")
 
     print("\nGoals per round: |ppm| <= 2; p99 < 100 us and below every peer's p99; max <= the best peer's max")
-    for s in [x for x in senders if x.startswith("orbitrax")]:
+    for s in [x for x in senders if x not in PEERS]:
         met_all = True
         for r in rates:
             for k in range(a.rounds):
