@@ -68,13 +68,14 @@ void SendRtp(uint16_t port, const std::vector<std::vector<uint8_t>>& payloads,
 
 }  // namespace
 
-TEST(RtpPort, PlayedDatagramsCarryPayloadType33OneSsrcRisingSequenceAndThe90kHzBoardClock) {
+TEST(RtpPort, PlayedDatagramsCarryPayloadType33OneSsrcRisingSequenceAndThe90kHzBoardClockToTheLastShortOne) {
     ENTER_PRIVATE_NETWORK();
     Tap tap(5100);
     std::unique_ptr<StreamPort> out;
     std::string error;
     ASSERT_EQ(OpenStreamPort("rtp://127.0.0.1:5100", PortDirection::Output, out, error), 0) << error;
     out->SetPacketSize(188);
+    const uint32_t ssrc = dynamic_cast<hwsim::RtpPort&>(*out).Ssrc();
     const auto data = Packets(7 * 4);
     // The board says when the bytes of each write leave: 1 s, then 1 ms, 1 us and 11.111 ms later.
     const uint64_t times[] = {1'000'000'000, 1'001'000'000, 1'001'001'000, 1'012'112'000};
@@ -82,10 +83,18 @@ TEST(RtpPort, PlayedDatagramsCarryPayloadType33OneSsrcRisingSequenceAndThe90kHzB
         out->SetTime(times[i]);
         out->Write(data.data() + i * 1316, 1316);
     }
+    // Three packets more, sent as a short datagram when the port closes: with its RTP header too.
+    out->Write(data.data(), 3 * 188);
+    out.reset();
     const auto got = tap.Datagrams();
-    ASSERT_EQ(got.size(), 4u);
+    ASSERT_EQ(got.size(), 5u);
+    RtpHeader last;
+    std::size_t lastAt = 0, lastSize = 0;
+    ASSERT_TRUE(hwsim::ParseRtpPacket(got[4].data(), got[4].size(), last, lastAt, lastSize));
+    EXPECT_EQ(last.payloadType, 33);
+    EXPECT_EQ(lastSize, 3u * 188);
     RtpHeader first;
-    for (std::size_t i = 0; i < got.size(); ++i) {
+    for (std::size_t i = 0; i < 4; ++i) {
         SCOPED_TRACE(i);
         RtpHeader h;
         std::size_t at = 0, size = 0;
@@ -93,11 +102,13 @@ TEST(RtpPort, PlayedDatagramsCarryPayloadType33OneSsrcRisingSequenceAndThe90kHzB
         if (i == 0) first = h;
         EXPECT_EQ(got[i][0], 0x80);  // version 2, nothing optional
         EXPECT_EQ(h.payloadType, 33);
-        EXPECT_EQ(h.ssrc, dynamic_cast<hwsim::RtpPort&>(*out).Ssrc());
+        EXPECT_EQ(h.ssrc, ssrc);
         EXPECT_EQ(static_cast<uint16_t>(h.sequence - first.sequence), i);
         EXPECT_EQ(size, 1316u);
         EXPECT_TRUE(std::equal(got[i].begin() + 12, got[i].end(), data.begin() + i * 1316));
     }
+    EXPECT_EQ(static_cast<uint16_t>(last.sequence - first.sequence), 4u);
+    EXPECT_EQ(last.ssrc, first.ssrc);
     auto ticks = [&](int i) {
         RtpHeader h;
         std::size_t at, size;
