@@ -230,13 +230,16 @@ def main():
                 me = results[(r, k, s)]
                 peers = [results[(r, k, p)] for p in PEERS if p in senders]
                 ppm_ok = abs(num(me, "ppm")) <= 2
-                p99_ok = num(me, "p99_us") < 100 and all(num(me, "p99_us") < num(p, "p99_us") for p in peers)
+                p99_ok = num(me, "p99_us") < 100
+                p99_peers_ok = all(num(me, "p99_us") < num(p, "p99_us") for p in peers)
                 max_ok = not peers or num(me, "max_us") <= min(num(p, "max_us") for p in peers)
-                missed = [n for n, ok in (("ppm", ppm_ok), ("p99", p99_ok), ("max", max_ok)) if not ok]
+                missed = [n for n, ok in (("ppm", ppm_ok), ("p99 < 100 us", p99_ok), ("p99 < peers'", p99_peers_ok),
+                                          ("max <= best peer's", max_ok)) if not ok]
                 met_all &= not missed
                 if missed:
                     print(f"  {s} {r / 1e6:g} Mbit/s round {k + 1}: not met: {', '.join(missed)}")
         print(f"  {s}: {'all goals met' if met_all else 'goals not all met'}")
+    print(f"\nload at the end: {subprocess.run(['uptime'], capture_output=True, text=True).stdout.strip()}")
 
 
 if __name__ == "__main__":
