@@ -1,5 +1,10 @@
 #include "hwsim/OptionBoard.h"
 
+#include <chrono>
+
+#include "hwsim/options/ModulatorBoard.h"
+#include "hwsim/options/Smpte310mBoard.h"
+
 namespace hwsim {
 
 namespace {
@@ -10,16 +15,23 @@ constexpr uint32_t kBusData = 1u << 8, kBusClock = 1u << 9, kBusSelect = 1u << 1
 OptionBoard::OptionBoard(int type, uint32_t hardwareVersion, uint32_t codeVersion)
     : m_type(type), m_versionBits(((hardwareVersion & 0xF) << 20) | ((codeVersion & 0xFF) << 24)) {}
 
-uint32_t OptionBoard::Read32(int space, uint32_t offset) const {
-    std::lock_guard<std::mutex> g(m_lock);
+uint32_t OptionBoard::Read32(int space, uint32_t offset) {
     if (space == 0 && offset == kControlOffset)
-        return (m_control & ~kVersionMask) | m_versionBits;
+        return ReadControl();
     return 0;
 }
 
 void OptionBoard::Write32(int space, uint32_t offset, uint32_t value) {
-    if (space != 0 || offset != kControlOffset)
-        return;
+    if (space == 0 && offset == kControlOffset)
+        WriteControl(value);
+}
+
+uint32_t OptionBoard::ReadControl() const {
+    std::lock_guard<std::mutex> g(m_lock);
+    return (m_control & ~kVersionMask) | m_versionBits;
+}
+
+void OptionBoard::WriteControl(uint32_t value) {
     std::lock_guard<std::mutex> g(m_lock);
     uint32_t previous = m_control;
     m_control = value & ~kVersionMask;
@@ -58,10 +70,43 @@ std::vector<uint32_t> OptionBoard::ControlWrites() const {
     return m_writes;
 }
 
+bool OptionBoard::WaitInterrupt(const std::atomic<bool>& stop, int timeoutMs) {
+    std::unique_lock<std::mutex> g(m_irqLock);
+    if (!m_irqCv.wait_for(g, std::chrono::milliseconds(timeoutMs), [&] { return stop || m_irqTaken < m_irqRaised; }) ||
+        stop)
+        return false;
+    m_irqTaken = m_irqRaised;  // edges that came together are one interrupt
+    return true;
+}
+
+void OptionBoard::WakeInterruptWaiters() {
+    std::lock_guard<std::mutex> g(m_irqLock);
+    m_irqCv.notify_all();
+}
+
+uint64_t OptionBoard::InterruptsRaised() const {
+    std::lock_guard<std::mutex> g(m_irqLock);
+    return m_irqRaised;
+}
+
+void OptionBoard::RaiseInterrupt() {
+    std::lock_guard<std::mutex> g(m_irqLock);
+    ++m_irqRaised;
+    m_irqCv.notify_all();
+}
+
 void OptionBoard::ClearLog() {
     std::lock_guard<std::mutex> g(m_lock);
     m_words.clear();
     m_writes.clear();
+}
+
+std::unique_ptr<OptionBoard> MakeOptionBoard(int type, uint32_t hardwareVersion, uint32_t codeVersion) {
+    switch (type) {
+        case ModulatorBoard::kType: return std::make_unique<ModulatorBoard>(hardwareVersion, codeVersion);
+        case Smpte310mBoard::kType: return std::make_unique<Smpte310mBoard>(hardwareVersion, codeVersion);
+        default: return std::make_unique<OptionBoard>(type, hardwareVersion, codeVersion);
+    }
 }
 
 }  // namespace hwsim

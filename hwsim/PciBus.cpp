@@ -16,10 +16,13 @@ struct PciBus::Attachment {
     const Slot* slot = nullptr;
 };
 
+// The interrupt thread of one attached board, main or option.
 struct PciBus::Interrupt {
     std::atomic<bool> stop{false};
     std::thread thread;
-    MainBoard* board = nullptr;
+    std::function<bool(const std::atomic<bool>&, int)> wait;
+    std::function<void()> wake;
+    std::function<void(bool)> attached;
 };
 
 PciBus::PciBus(BusConfig config) : m_config(std::move(config)) {
@@ -36,8 +39,7 @@ PciBus::PciBus(BusConfig config) : m_config(std::move(config)) {
         m_slots.push_back({{kVendorId, kMainDeviceId, 1, static_cast<uint32_t>(10 + i), 0}, i, false});
     }
     if (m_config.optionBoard >= 1 && m_config.optionBoard <= 7) {
-        m_option = std::make_unique<OptionBoard>(m_config.optionBoard, m_config.optionHardwareVersion,
-                                                 m_config.optionCodeVersion);
+        m_option = MakeOptionBoard(m_config.optionBoard, m_config.optionHardwareVersion, m_config.optionCodeVersion);
         m_slots.push_back(
             {{kVendorId, kOptionDeviceBase + static_cast<uint32_t>(m_config.optionBoard), 1, 12, 0}, -1, true});
     }
@@ -96,6 +98,14 @@ BusStatus PciBus::Resources(uint32_t bus, uint32_t slot, uint32_t function, std:
     if (s->id.vendor != kVendorId || (m_config.fault == DriverFault::MissingResources && s->mainIndex >= 0))
         return BusStatus::Ok;
     uint64_t base = 0xF0000000u + (static_cast<uint64_t>(slot) << 16);
+    if (s->option && m_option) {
+        for (uint64_t size : m_option->SpaceSizes()) {
+            spaces.push_back({true, base, size});
+            base += 0x1000;
+        }
+        interrupt = m_option->HasInterrupt();
+        return BusStatus::Ok;
+    }
     spaces.push_back({true, base, 128});
     if (s->mainIndex >= 0) {
         spaces.push_back({false, 0xD000u + (static_cast<uint64_t>(slot) << 8), 128});  // the bridge, I/O
@@ -157,29 +167,46 @@ void PciBus::Write32(uintptr_t handle, int space, uint32_t offset, uint32_t valu
 
 BusStatus PciBus::EnableInterrupt(uintptr_t handle, int ackSpace, uint32_t ackOffset,
                                   std::function<void()> handler) {
-    MainBoard* board = nullptr;
+    auto irq = std::make_unique<Interrupt>();
+    std::function<uint32_t(int, uint32_t)> read;
+    std::function<void(int, uint32_t, uint32_t)> write;
     {
         std::lock_guard<std::mutex> g(m_lock);
         auto it = m_attached.find(handle);
-        if (it == m_attached.end() || it->second.slot->mainIndex < 0)
+        if (it == m_attached.end())
             return BusStatus::BadHandle;
+        const Slot* slot = it->second.slot;
+        if (slot->mainIndex >= 0) {
+            MainBoard* board = m_mains[static_cast<std::size_t>(slot->mainIndex)].get();
+            irq->wait = [board](const std::atomic<bool>& stop, int ms) { return board->WaitInterrupt(stop, ms); };
+            irq->wake = [board] { board->WakeInterruptWaiters(); };
+            irq->attached = [board](bool on) { board->SetInterruptAttached(on); };
+            read = [board](int sp, uint32_t off) { return board->Read32(sp, off); };
+            write = [board](int sp, uint32_t off, uint32_t v) { board->Write32(sp, off, v); };
+        } else if (slot->option && m_option && m_option->HasInterrupt()) {
+            OptionBoard* board = m_option.get();
+            irq->wait = [board](const std::atomic<bool>& stop, int ms) { return board->WaitInterrupt(stop, ms); };
+            irq->wake = [board] { board->WakeInterruptWaiters(); };
+            irq->attached = [](bool) {};
+            read = [board](int sp, uint32_t off) { return board->Read32(sp, off); };
+            write = [board](int sp, uint32_t off, uint32_t v) { board->Write32(sp, off, v); };
+        } else {
+            return BusStatus::BadHandle;
+        }
         if (m_config.fault == DriverFault::InterruptRefused)
             return BusStatus::Refused;
         if (m_interrupts.count(handle))
             return BusStatus::Failed;
-        board = m_mains[static_cast<std::size_t>(it->second.slot->mainIndex)].get();
     }
-    auto irq = std::make_unique<Interrupt>();
-    irq->board = board;
     Interrupt* raw = irq.get();
-    board->SetInterruptAttached(true);
-    raw->thread = std::thread([raw, board, ackSpace, ackOffset, handler = std::move(handler)] {
+    raw->attached(true);
+    raw->thread = std::thread([raw, read, write, ackSpace, ackOffset, handler = std::move(handler)] {
         while (!raw->stop) {
-            if (!board->WaitInterrupt(raw->stop, 100))
+            if (!raw->wait(raw->stop, 100))
                 continue;
             // The kernel's part: read the status and write it back before the handler runs.
-            uint32_t status = board->Read32(ackSpace, ackOffset);
-            board->Write32(ackSpace, ackOffset, status);
+            uint32_t status = read(ackSpace, ackOffset);
+            write(ackSpace, ackOffset, status);
             handler();
         }
     });
@@ -199,8 +226,8 @@ void PciBus::DisableInterrupt(uintptr_t handle) {
         m_interrupts.erase(it);
     }
     irq->stop = true;
-    irq->board->SetInterruptAttached(false);
-    irq->board->WakeInterruptWaiters();
+    irq->attached(false);
+    irq->wake();
     irq->thread.join();
 }
 

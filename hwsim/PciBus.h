@@ -83,8 +83,9 @@ public:
     uint32_t Read32(uintptr_t handle, int space, uint32_t offset);
     void Write32(uintptr_t handle, int space, uint32_t offset, uint32_t value);
 
-    // Starts the interrupt thread of a main board: for each interrupt it reads the status register at
-    // ackOffset of ackSpace and writes it back, then calls the handler.
+    // Starts the interrupt thread of a main board, or of an option board with an interrupt line: for
+    // each interrupt it reads the status register at ackOffset of ackSpace and writes it back, then
+    // calls the handler.
     BusStatus EnableInterrupt(uintptr_t handle, int ackSpace, uint32_t ackOffset, std::function<void()> handler);
     void DisableInterrupt(uintptr_t handle);
 
