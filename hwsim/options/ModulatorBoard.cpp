@@ -6,8 +6,8 @@ namespace {
 constexpr uint32_t kProgram = 0, kInterrupt = 4, kModeStatus = 8, kIipSelect = 16, kIipData = 20, kCommand = 24;
 constexpr uint32_t kNvram = 1024, kSynth = 1032, kDac = 1036, kVersionA = 1040, kVersionB = 1044;
 constexpr uint32_t kDpll = 1048, kClockStatus = 1052;
-constexpr uint32_t kCoderData = 2048, kCoderStatus = 2288, kCoderVersion = 2292;
-constexpr uint32_t kFramerData = 3072, kFramerStatus = 3100, kFramerStatusClear = 3104, kFramerVersion = 3108;
+constexpr uint32_t kCoderData = 2048, kCoderStatus = 2288, kCoderVersionReg = 2292;
+constexpr uint32_t kFramerData = 3072, kFramerStatus = 3100, kFramerStatusClear = 3104, kFramerVersionReg = 3108;
 constexpr uint32_t kCoderFirst = 2048, kCoderLast = 2292, kFramerFirst = 3072, kFramerLast = 3216;
 constexpr uint8_t kSync[4] = {0xAA, 0x99, 0x55, 0x66};
 // Clock status pairs.
@@ -50,12 +50,12 @@ uint32_t ModulatorBoard::Read32(int space, uint32_t offset) {
     if (offset >= kCoderFirst && offset <= kCoderLast) {
         if (!coder) return 0xFFFFFFFFu;
         if (offset == kCoderStatus) return m_coderStatus;
-        if (offset == kCoderVersion) return kCoderVersion;
+        if (offset == kCoderVersionReg) return kCoderVersion;
     }
     if (offset >= kFramerFirst && offset <= kFramerLast) {
         if (!framer) return 0xFFFFFFFFu;
         if (offset == kFramerStatus) return m_framerStatus;
-        if (offset == kFramerVersion) return kFramerVersion;
+        if (offset == kFramerVersionReg) return kFramerVersion;
     }
     auto it = m_written.find(offset);
     return it == m_written.end() ? 0 : it->second;
