@@ -226,7 +226,8 @@ int CApplication::StartHardware() {
     const orbitrax::OptionBoard board = m_instrument.OptionBoard();
     for (const auto& m : kOptionPortMessages) {
         if (m.board != board) continue;
-        const int rc = m_options.optionPortStartup ? m_options.optionPortStartup(board) : 0;
+        const int rc = m_options.optionPortStartup ? m_options.optionPortStartup(board)
+                                                   : m_hardware.StartOptionPort(m_instrument);
         if (rc < 0) {
             m_ui.ShowMessage(MessageKind::Error, m.text);
             return rc;

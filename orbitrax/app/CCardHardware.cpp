@@ -34,8 +34,9 @@ CCardHardware::CCardHardware(CCardHardwareConfig config) : m_config(std::move(co
     m_bus = std::make_shared<hwsim::PciBus>(bus);
     orbitrax::CardSinks sinks;
     sinks.log = [](const std::string& line) { platform::TraceLine(line); };
-    m_card = std::make_unique<orbitrax::CCardLibrary>(std::make_shared<orbitrax::CSimDriver>(m_bus),
-                                                      orbitrax::CardTimings{}, sinks);
+    auto driver = std::make_shared<orbitrax::CSimDriver>(m_bus);
+    m_card = std::make_unique<orbitrax::CCardLibrary>(driver, orbitrax::CardTimings{}, sinks);
+    m_optionPorts = std::make_unique<COptionPorts>(driver, COptionPortsConfig{m_config.modulatorFolder});
     m_clockBus = std::make_unique<orbitrax::CCardClockBus>(*m_card);
     m_clock = std::make_unique<orbitrax::CClockProgrammer>(*m_clockBus);
 }
@@ -43,6 +44,7 @@ CCardHardware::CCardHardware(CCardHardwareConfig config) : m_config(std::move(co
 CCardHardware::~CCardHardware() {
     if (m_monitor) m_monitor->Stop();
     m_monitor.reset();
+    m_optionPorts.reset();
     m_engine.reset();
     m_clock.reset();
     m_clockBus.reset();
@@ -74,8 +76,13 @@ int CCardHardware::ApplyClockSource(orbitrax::ClockSource source) {
     return m_clock->ProgramReferenceClock(source, orbitrax::RateRatio{}, false);
 }
 
+int CCardHardware::StartOptionPort(CInstrument& instrument) {
+    return m_optionPorts->Start(instrument, m_card->OptionBoard());
+}
+
 int CCardHardware::StartEventMonitor(platform::MessageQueue& mainWindow) {
     if (m_monitor) return -1;
+    if (m_optionPorts->StartEventMonitor(mainWindow) < 0) platform::TraceLine("option event monitor not started");
     m_host = std::make_unique<MonitorHost>(mainWindow, m_engine.get());
     m_monitor = std::make_unique<orbitrax::CHardwareMonitor>(*m_card, *m_host);
     return m_monitor->Start();
@@ -95,5 +102,6 @@ void CCardHardware::FreeWorkBuffers() {}
 int CCardHardware::CloseCard() {
     // The monitor waits on the card's events; it ends before they go.
     if (m_monitor) m_monitor->Stop();
+    m_optionPorts->Stop();
     return m_card->CloseCard();
 }

@@ -10,6 +10,7 @@
 #include "hwsim/PciBus.h"
 #include "orbitrax/app/CHardwareAccess.h"
 #include "orbitrax/app/CCardInstrumentEngine.h"
+#include "orbitrax/app/COptionPorts.h"
 #include "orbitrax/engine/CCardClockBus.h"
 #include "orbitrax/engine/CCardLibrary.h"
 #include "orbitrax/engine/CClockProgrammer.h"
@@ -21,6 +22,7 @@ struct CCardHardwareConfig {
     hwsim::DriverFault fault = hwsim::DriverFault::None;
     std::string playPort = "null";
     std::string recordPort = "null";
+    std::string modulatorFolder;  // the modulator's FPGA files; empty: ./kvr_config
 };
 
 class CCardHardware : public CHardwareAccess {
@@ -35,6 +37,7 @@ public:
     orbitrax::OptionBoard OptionBoard() override;
     InstrumentEngine* EngineFor(CInstrument& instrument) override;
     int ApplyClockSource(orbitrax::ClockSource source) override;
+    int StartOptionPort(CInstrument& instrument) override;
     int StartEventMonitor(platform::MessageQueue& mainWindow) override;
     int StopPlay() override;
     int StopCapture() override;
@@ -50,6 +53,7 @@ private:
     CCardHardwareConfig m_config;
     std::shared_ptr<hwsim::PciBus> m_bus;
     std::unique_ptr<orbitrax::CCardLibrary> m_card;
+    std::unique_ptr<COptionPorts> m_optionPorts;
     // One clock programmer for the start-up and the instrument: it keeps the shadows of registers that
     // cannot be read back.
     std::unique_ptr<orbitrax::CCardClockBus> m_clockBus;

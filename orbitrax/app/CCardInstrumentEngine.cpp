@@ -21,6 +21,9 @@ int CCardInstrumentEngine::StartInputMonitor() {
     if (rc >= 0) rc = m_card.SetOptionPiClock(s.m_isdbtFile ? PiMultiplier(s.m_piClock) : 1);
     if (rc >= 0) rc = m_card.SetModeBit(orbitrax::ModeBit::IgnoreDvalid, s.m_ignoreDvalid);
     if (rc >= 0) rc = m_card.SetModeBit(orbitrax::ModeBit::OutputDisable, s.m_recordFromSpi);
+    // The option cards with a register layer take their record set-up from their blocks.
+    if (rc >= 0 && m_inst.OptionBoard() == orbitrax::OptionBoard::Smpte310m) rc = m_inst.Smpte310m().ApplyForRecord();
+    if (rc >= 0 && m_inst.OptionBoard() == orbitrax::OptionBoard::IsdbtModulator) rc = m_inst.Modulator().ApplyForRecord();
     return rc < 0 ? rc : 0;
 }
 
@@ -116,8 +119,13 @@ int CCardInstrumentEngine::SetupOptionPortForPlay() {
         case orbitrax::OptionBoard::Ieee1394:
             rc = Setup1394ForPlay();
             break;
+        case orbitrax::OptionBoard::IsdbtModulator:
+            rc = m_inst.Modulator().ApplyForPlay();
+            break;
+        case orbitrax::OptionBoard::Smpte310m:
+            rc = m_inst.Smpte310m().ApplyForPlay();
+            break;
         default:
-            // The modulator and SMPTE 310M boards set themselves up with their option blocks.
             break;
     }
     return rc < 0 ? rc : 0;
@@ -145,7 +153,10 @@ int CCardInstrumentEngine::StartPlayback(const orbitrax::PlaySettings& settings,
     return m_player->Start(settings);
 }
 
-int CCardInstrumentEngine::StopPlayback() { return m_player ? m_player->Stop() : 0; }
+int CCardInstrumentEngine::StopPlayback() {
+    if (m_inst.OptionBoard() == orbitrax::OptionBoard::IsdbtModulator) m_inst.Modulator().StopPlaying();
+    return m_player ? m_player->Stop() : 0;
+}
 
 int CCardInstrumentEngine::PausePlayback() { return m_player ? m_player->Pause() : 0; }
 

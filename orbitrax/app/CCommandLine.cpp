@@ -90,6 +90,7 @@ Simulated hardware:
                            srt://HOST:PORT[?mode=caller|listener&latency=MS]  SRT (default caller)
   --record-port SPEC       record input (default null): the same forms; a multicast HOST is joined,
                            ?iface=NAME and ?source=ADDRESS (source-specific) choose how
+  --modulator-config DIR   the ISDB-T modulator's FPGA files U600.bit and U700.bit (default ./kvr_config)
 
 System:
   --uptime-offset SECONDS  add SECONDS (may be negative) to the time since system start
@@ -140,7 +141,8 @@ int ParseCommandLine(const std::vector<std::string>& args, CCommandLine& line, s
             "--config",         "--runtime",      "--start-folder",  "--drive-root",
             "--drive",          "--option-board", "--main-boards",   "--driver-fault",
             "--play-port",      "--record-port",  "--uptime-offset", "--shutdown-command",
-            "--reboot-command", "--open",         "--auto-play",     "--front-panel"};
+            "--reboot-command", "--open",         "--auto-play",     "--front-panel",
+            "--modulator-config"};
         bool known = false;
         for (const char* k : kValued) known = known || name == k;
         if (!known) {
@@ -227,6 +229,8 @@ int ParseCommandLine(const std::vector<std::string>& args, CCommandLine& line, s
             line.playPort = value;
         } else if (name == "--record-port") {
             line.recordPort = value;
+        } else if (name == "--modulator-config") {
+            line.modulatorFolder = value;
         } else if (name == "--uptime-offset") {
             // Ten years either way is more than any test needs and keeps milliseconds in range.
             if (!ParseInt(value, -315'360'000, 315'360'000, n)) {

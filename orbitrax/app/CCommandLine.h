@@ -31,6 +31,7 @@ struct CCommandLine {
     hwsim::DriverFault driverFault = hwsim::DriverFault::None;
     std::string playPort = "null";
     std::string recordPort = "null";
+    std::string modulatorFolder;  // the modulator's FPGA files; empty: ./kvr_config
 
     std::string openDataFile;      // opened after the last state, as the Open command would
     std::optional<bool> autoPlay;  // set after the last state, before auto play is looked at

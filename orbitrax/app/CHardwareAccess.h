@@ -25,6 +25,8 @@ public:
     // instrument then keeps its settings without driving anything).
     virtual InstrumentEngine* EngineFor(CInstrument&) { return nullptr; }
     virtual int ApplyClockSource(orbitrax::ClockSource source) = 0;
+    // The option-port start-up of the fitted board (its card opened and handed to its block): 0 or -1.
+    virtual int StartOptionPort(CInstrument&) { return 0; }
     // Starts the thread that turns hardware events into WM_ENGINE_ERROR messages to the main window.
     virtual int StartEventMonitor(platform::MessageQueue& mainWindow) = 0;
 

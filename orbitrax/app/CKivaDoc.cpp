@@ -93,6 +93,7 @@ void CKivaDoc::ApplyAnalysis(const an::CStreamAnalysis& a) {
     const an::AnalysisSummary& s = a.Summary();
     m_summary = s;
     m_isdbt = a.Isdbt();
+    m_inst.Modulator().SetFileIsdbtInfo(m_isdbt);
     m_tmcc = a.Tmcc();
     using T = ts::StreamType;
     using orbitrax::PlaySync;

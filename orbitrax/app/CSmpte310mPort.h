@@ -8,6 +8,9 @@
 #include "orbitrax/app/OptionPortSettings.h"
 
 class CInstrument;
+namespace orbitrax {
+class Smpte310mCard;
+}
 
 class CSmpte310mPort {
 public:
@@ -22,7 +25,23 @@ public:
     int SetPort310m(bool on);
     // 16VSB, else 8VSB; in port mode the play rate follows.
     int SetVsb16(bool on);
+    // The ASI output format: a running playback is stopped first, a running capture refuses the change
+    // (kInstrumentRefused); the card's packet-format flag follows.
     int SetAsiFormat(AsiFormat format);
+
+    // ---- The card (option board 7) ----
+    // The register layer the hardware gives this block; null: no card to drive.
+    void AttachCard(orbitrax::Smpte310mCard* card) { m_card = card; }
+    // Opens the card and applies the port setting: 0, or -1 ("Not initialize SMPTE310M port").
+    int Initialise();
+    // Play set-up: direction play, the 310M output, 16VSB, then the byte again with a fresh strobe.
+    int ApplyForPlay();
+    // Record set-up: direction record, the 310M input, 16VSB.
+    int ApplyForRecord();
+    // The end of a pause restarts the output with a fresh strobe.
+    int EndOfPause();
+    // Hardware and code version; 0 and 0 when the card cannot be read.
+    void Versions(uint32_t& hardware, uint32_t& code) const;
 
     bool Port310m() const { return m_s.m_port310m; }
     // The denominator of the chosen VSB mode's rate (the numerator is kVsbRateNum).
@@ -33,4 +52,5 @@ public:
 private:
     CInstrument* m_instrument;
     Smpte310mPortSettings m_s;
+    orbitrax::Smpte310mCard* m_card = nullptr;
 };

@@ -36,6 +36,7 @@ CCardHardwareConfig HardwareConfigFor(const CCommandLine& line) {
     c.fault = line.driverFault;
     c.playPort = line.playPort;
     c.recordPort = line.recordPort;
+    c.modulatorFolder = line.modulatorFolder;
     return c;
 }
 

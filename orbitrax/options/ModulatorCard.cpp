@@ -155,7 +155,7 @@ int ModulatorCard::LoadFpga(bool coder, const std::string& path) {
     Write(kProgram, 0);
     std::unique_ptr<FILE, int (*)(FILE*)> f(std::fopen(path.c_str(), "rb"), &std::fclose);
     if (!f) {
-        m_error = "cannot open the FPGA file " + path;
+        m_error += (m_error.empty() ? "" : "; ") + std::string("cannot open the FPGA file " + path);
         return -1;
     }
     // The header ends with four 0xFF bytes in a row, within the first 101 bytes.
@@ -163,7 +163,7 @@ int ModulatorCard::LoadFpga(bool coder, const std::string& path) {
     for (int n = 0; run < 4; ++n) {
         const int c = std::fgetc(f.get());
         if (c == EOF || n >= 101) {
-            m_error = "no configuration data in the FPGA file " + path;
+            m_error += (m_error.empty() ? "" : "; ") + std::string("no configuration data in the FPGA file " + path);
             return -1;
         }
         run = c == 0xFF ? run + 1 : 0;
@@ -174,7 +174,7 @@ int ModulatorCard::LoadFpga(bool coder, const std::string& path) {
     for (std::size_t got; (got = std::fread(buf, 1, sizeof buf, f.get())) > 0;) {
         total += got;
         if (total > kMaxFpgaBytes) {
-            m_error = "the FPGA file " + path + " is too large";
+            m_error += (m_error.empty() ? "" : "; ") + std::string("the FPGA file " + path + " is too large");
             return -1;
         }
         for (std::size_t i = 0; i < got; ++i) Write(port, buf[i]);
@@ -186,7 +186,7 @@ int ModulatorCard::LoadFpga(bool coder, const std::string& path) {
         if (Read(kProgram) & done) return 0;
         Delay(m_t.doneWaitReads);
     }
-    m_error = "the card did not take the FPGA file " + path;
+    m_error += (m_error.empty() ? "" : "; ") + std::string("the card did not take the FPGA file " + path);
     return -1;
 }
 
