@@ -86,7 +86,10 @@ CApplication::CApplication(UserInterface& ui, CFrameFace& face, CHardwareAccess&
       m_frame(m_instrument, ui, face, m_window, &m_panel),
       m_play(m_instrument, ui, face, m_window, m_frame,
              CPlayController::Hooks{
-                 [this] { return FileFacts(); }, [] { return platform::UptimeSeconds(); }, {}}) {
+                 [this] { return FileFacts(); }, [] { return platform::UptimeSeconds(); }, {}}),
+      m_modulatorEvents(m_instrument, ui,
+                        CModulatorController::Hooks{[this] { m_play.StopPlayback(); },
+                                                    [this] { return m_play.RemoteRun(); }, {}}) {
     m_frame.SetHooks(CFrameController::Hooks{
         [this] {
             m_registry.m_private.m_toolbarVisible = m_frame.ToolbarVisibleAtClose() ? 1 : 0;
@@ -109,6 +112,7 @@ CApplication::CApplication(UserInterface& ui, CFrameFace& face, CHardwareAccess&
             return m_options.frameCommand ? m_options.frameCommand(m) : 0;
         },
         [this](orbitrax::EngineEventMessage event) {
+            if (m_modulatorEvents.Handle(event)) return;
             if (m_instrument.IsRecordMode()) {
                 platform::Trace("engine event %lu (%ld) not handled yet",
                                 static_cast<unsigned long>(event.event), static_cast<long>(event.value));

@@ -14,6 +14,7 @@
 #include "orbitrax/app/CHardwareAccess.h"
 #include "orbitrax/app/CInstrument.h"
 #include "orbitrax/app/CKivaDoc.h"
+#include "orbitrax/app/CModulatorController.h"
 #include "orbitrax/app/CPlayController.h"
 #include "orbitrax/app/CRegistrySettings.h"
 #include "platform/InstanceLock.h"
@@ -110,6 +111,7 @@ private:
     CFrontPanelLink m_panel;
     CFrameController m_frame;
     CPlayController m_play;
+    CModulatorController m_modulatorEvents;
     std::unique_ptr<CKivaDoc> m_document;
     std::string m_startFolder;
     bool m_registryRead = false;
