@@ -158,7 +158,13 @@ int CCardInstrumentEngine::StopPlayback() {
     return m_player ? m_player->Stop() : 0;
 }
 
-int CCardInstrumentEngine::PausePlayback() { return m_player ? m_player->Pause() : 0; }
+int CCardInstrumentEngine::PausePlayback() {
+    const int rc = m_player ? m_player->Pause() : 0;
+    // The end of a pause restarts the 310M output with a fresh strobe.
+    if (rc == orbitrax::kPlayRunning && m_inst.OptionBoard() == orbitrax::OptionBoard::Smpte310m)
+        m_inst.Smpte310m().EndOfPause();
+    return rc;
+}
 
 bool CCardInstrumentEngine::ClockUnlocked() {
     uint32_t status = 0;

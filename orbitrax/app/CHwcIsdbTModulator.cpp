@@ -66,7 +66,8 @@ int CHwcIsdbTModulator::SetChannel(int channel) {
 }
 
 int CHwcIsdbTModulator::SetAsiFormat(AsiFormat format) {
-    if (!IsValid(format)) return kInstrumentRefused;
+    // The card takes the format at its next play set-up; not while it modulates.
+    if (!IsValid(format) || m_running) return kInstrumentRefused;
     m_s.m_asiFormat = format;
     return kInstrumentOk;
 }

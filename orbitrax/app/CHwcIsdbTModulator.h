@@ -38,6 +38,7 @@ public:
     // the new channel.
     int SetChannel(int channel);
     int Channel() const { return m_s.m_channel; }
+    // Byte or packet; refused while the modulator runs.
     int SetAsiFormat(AsiFormat format);
 
     // ---- The card ----

@@ -195,8 +195,10 @@ TEST(HwcIsdbTModulator, PlayingAnIsdbTFileTunesAndStartsTheModulatorAndAnUnlocke
     EXPECT_EQ(board.DdsWord(), 0x39BAF287u);  // channel 27
     EXPECT_EQ(board.Register(2172), 1u);      // mode 2
     EXPECT_NE(board.Control() & (1u << 4), 0u);  // ASI packet format
+    EXPECT_EQ(rig.inst.Modulator().SetAsiFormat(AsiFormat::Byte), kInstrumentRefused);  // busy
     rig.inst.Modulator().StopPlaying();
     EXPECT_EQ(board.OutputState(), hwsim::ModulatorBoard::Output::Off);
+    EXPECT_EQ(rig.inst.Modulator().SetAsiFormat(AsiFormat::Byte), 0);
 
     board.SetReferenceLocked(false);
     const int rc = rig.inst.Modulator().ApplyForPlay();
