@@ -12,8 +12,9 @@
 // - the serial EEPROM (1024), the band select (1028), the synthesiser bus (1032: PLL 1, PLL 2, DDS), the
 //   DAC's serial lines and the output control (1036), versions (1040, 1044), digital PLL lock (1048) and
 //   the clock status pairs (1052).
-// Outside conditions (the reference clock, coder and framer faults, a new IIP in the stream) are test
-// hooks; each raises its interrupt field when that field is enabled.
+// Outside conditions (the reference clock, coder and framer faults, a new IIP in the stream) are hooks,
+// each raising its interrupt field when that field is enabled; ModulatorStreamTap feeds the IIP hook from
+// the played stream, tests call the others.
 
 #include <array>
 #include <cstdint>

@@ -1,6 +1,8 @@
 #include "orbitrax/app/CCardHardware.h"
 
 #include "hwsim/StreamPort.h"
+#include "hwsim/options/ModulatorBoard.h"
+#include "hwsim/options/ModulatorStreamTap.h"
 #include "orbitrax/engine/CSimDriver.h"
 #include "platform/MessageQueue.h"
 #include "platform/Trace.h"
@@ -57,6 +59,9 @@ int CCardHardware::OpenPorts(std::string& error) {
     std::unique_ptr<hwsim::StreamPort> play, record;
     if (hwsim::OpenStreamPort(m_config.playPort, hwsim::PortDirection::Output, play, error) != 0) return -1;
     if (hwsim::OpenStreamPort(m_config.recordPort, hwsim::PortDirection::Input, record, error) != 0) return -1;
+    // The modulator card reads the played stream's IIPs on its way out.
+    if (auto* modulator = dynamic_cast<hwsim::ModulatorBoard*>(m_bus->Option()))
+        play = std::make_unique<hwsim::ModulatorStreamTap>(std::move(play), *modulator);
     board->SetPlayPort(std::move(play));
     board->SetRecordPort(std::move(record));
     return 0;

@@ -9,7 +9,12 @@
 COptionPorts::COptionPorts(std::shared_ptr<orbitrax::CKivaDriver> driver, COptionPortsConfig config)
     : m_driver(std::move(driver)), m_config(std::move(config)) {}
 
-COptionPorts::~COptionPorts() { Stop(); }
+// The instrument may be gone by now (the application ends before its hardware): only the cards go.
+COptionPorts::~COptionPorts() {
+    m_modulatorMonitor.reset();
+    m_smpte310m.reset();
+    m_modulator.reset();
+}
 
 int COptionPorts::Start(CInstrument& instrument, orbitrax::OptionBoard board) {
     m_instrument = &instrument;
@@ -46,6 +51,7 @@ void COptionPorts::Stop() {
     if (m_instrument) {
         m_instrument->Smpte310m().AttachCard(nullptr);
         m_instrument->Modulator().AttachCard(nullptr);
+        m_instrument = nullptr;
     }
     m_smpte310m.reset();
     m_modulator.reset();

@@ -36,7 +36,8 @@ public:
     int Start(CInstrument& instrument, orbitrax::OptionBoard board);
     // The modulator's event monitor (nothing for the other boards): 0 or -1.
     int StartEventMonitor(platform::MessageQueue& mainWindow);
-    // Monitor stopped, cards closed, the instrument's blocks let go of them.
+    // Monitor stopped, cards closed, the instrument's blocks let go of them (the card's orderly end,
+    // while the instrument still lives).
     void Stop();
 
 private:
