@@ -16,6 +16,8 @@ ModulatorStreamTap::ModulatorStreamTap(std::unique_ptr<StreamPort> inner, Modula
 void ModulatorStreamTap::Write(const uint8_t* data, std::size_t size) {
     m_inner->Write(data, size);
     m_written += size;
+    // The port behind fails for the board as if it were this one.
+    if (m_inner->TakeFailure()) m_failed = true;
     m_partial.insert(m_partial.end(), data, data + size);
     std::size_t at = 0;
     while (m_partial.size() - at >= kUnit) {

@@ -22,8 +22,9 @@ public:
     void Write(const uint8_t* data, std::size_t size) override;
     void SetPacketSize(uint32_t packetSize) override { m_inner->SetPacketSize(packetSize); }
     void Flush() override { m_inner->Flush(); }
-    std::size_t BytesToNextSend() const override { return m_inner->BytesToNextSend(); }
     void SetTime(uint64_t ns) override { m_inner->SetTime(ns); }
+    void SetSchedule(const ByteSchedule& schedule) override { m_inner->SetSchedule(schedule); }
+    void SetPaceClock(std::shared_ptr<const PaceClock> clock) override { m_inner->SetPaceClock(std::move(clock)); }
     Statistics GetStatistics() const override { return m_inner->GetStatistics(); }
     std::string StatusText() const override { return m_inner->StatusText(); }
 
