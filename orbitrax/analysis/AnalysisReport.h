@@ -79,7 +79,8 @@ struct AnalysisReport {
     std::vector<ReportTmccTs> tmcc;  // M-TMCC, S-TMCC
     std::optional<IsdbtInfo> isdbt;
     StreamDescription tree;
-    std::optional<FullResult> full;
+    bool fullRequested = false;
+    std::optional<FullResult> full;  // --full on a stream with packets
 
     bool Sampled() const { return analysedPackets < packets; }
 };

@@ -206,7 +206,11 @@ void WriteJson(const AnalysisReport& r, std::ostream& out) {
         j.Close('}');
     }
 
-    if (r.full) {
+    if (r.fullRequested && !r.full) {
+        j.Raw("full", "null");  // no packets to check
+        j.Open("pids", '[');
+        j.Close(']');
+    } else if (r.full) {
         const FullResult& f = *r.full;
         j.Open("full", '{');
         j.Int("bytes", (long long)f.bytes);

@@ -68,6 +68,7 @@ void WriteText(const AnalysisReport& r, NumericFormat numeric, std::ostream& out
     if (r.format == ts::StreamType::NonTs) {
         out << "Format: NON TS (no run of 188-, 192-, 204- or 208-byte packets found: not a transport stream; "
                "played as raw data)\n";
+        if (r.fullRequested) out << "Whole file: not checked (no packets)\n";
         return;
     }
     out << "Format: " << ts::StreamTypeLabel(r.format) << "\n";

@@ -25,7 +25,7 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: orbitrax --analyze FILE|- [--standard MPEG2|DVB|ARIB|ATSC] [--numeric dec|hex|oct] [--json] "
-    "[--full]\n";
+    "[--full]\n(the standard is ARIB unless --standard says otherwise; orbitrax --help explains the options)\n";
 constexpr size_t kChunk = size_t(4) << 20;
 // What the first analysis can read of standard input: both table passes, the probe's search and the
 // ISDB checks stay within this head; the rest is counted (and checked with --full) as it goes by.
@@ -248,6 +248,7 @@ int RunAnalyzeCommand(const std::vector<std::string>& args, std::ostream& out, s
     report.sizeBytes = size;
     report.standard = o.standard;
     report.standardGiven = o.standardGiven;
+    report.fullRequested = o.full;
     if (full) report.full = full->Finish();
     if (o.json)
         WriteJson(report, out);
