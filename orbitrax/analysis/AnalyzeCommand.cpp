@@ -26,7 +26,7 @@ namespace {
 constexpr const char* kUsage =
     "usage: orbitrax --analyze FILE|- [--standard MPEG2|DVB|ARIB|ATSC] [--numeric dec|hex|oct] [--json] "
     "[--full]\n(the standard is ARIB unless --standard says otherwise; orbitrax --help explains the options)\n";
-constexpr size_t kChunk = size_t(4) << 20;
+constexpr size_t kFullChunk = size_t(256) << 10;
 // What the first analysis can read of standard input: both table passes, the probe's search and the
 // ISDB checks stay within this head; the rest is counted (and checked with --full) as it goes by.
 constexpr size_t kStdinHead = size_t(16) << 20;
@@ -139,6 +139,20 @@ int SpoolHead(std::istream& in, std::vector<uint8_t>& head, std::string& reason)
     return fd;
 }
 
+// The whole file from `offset` into the pass, in chunks small enough to stay in the cache between the
+// kernel's copy and the pass (a mapping costs more in page faults than the copy). 0, kErrOpen or kErrRead.
+int FeedWholeFile(const std::string& path, uint64_t offset, CFullAnalysis& full) {
+    platform::FileReader file;
+    std::vector<uint8_t> chunk(kFullChunk);
+    if (file.Open(path) < 0 || !file.Seek(offset)) return kErrOpen;
+    for (;;) {
+        const int64_t n = file.Read(chunk.data(), chunk.size());
+        if (n < 0) return kErrRead;
+        if (n == 0) return 0;
+        full.Feed(std::span<const uint8_t>(chunk.data(), size_t(n)));
+    }
+}
+
 void Fail(std::ostream& err, const char* text, const std::string& path, const std::string& reason) {
     err << text << " : \"" << path << "\"\n" << reason << "\n";
 }
@@ -199,7 +213,7 @@ int RunAnalyzeCommand(const std::vector<std::string>& args, std::ostream& out, s
         // The head from the start offset, then the rest as it comes; the size is known at the end.
         if (full && size_t(first.startOffset) < head.size())
             full->Feed(std::span<const uint8_t>(head).subspan(size_t(first.startOffset)));
-        std::vector<uint8_t> chunk(kChunk);
+        std::vector<uint8_t> chunk(kFullChunk);
         while (in) {
             in.read(reinterpret_cast<char*>(chunk.data()), std::streamsize(chunk.size()));
             const size_t n = size_t(in.gcount());
@@ -212,20 +226,9 @@ int RunAnalyzeCommand(const std::vector<std::string>& args, std::ostream& out, s
             return 1;
         }
     } else if (full) {
-        platform::FileReader file;
-        std::vector<uint8_t> chunk(kChunk);
-        if (file.Open(path) < 0 || !file.Seek(uint64_t(first.startOffset))) {
-            Fail(err, "File not Open.", o.path, std::strerror(errno ? errno : EIO));
+        if (const int rc = FeedWholeFile(path, uint64_t(first.startOffset), *full); rc != 0) {
+            Fail(err, rc == kErrOpen ? "File not Open." : "File read error", o.path, std::strerror(errno ? errno : EIO));
             return 1;
-        }
-        for (;;) {
-            const int64_t n = file.Read(chunk.data(), chunk.size());
-            if (n < 0) {
-                Fail(err, "File read error", o.path, std::strerror(errno ? errno : EIO));
-                return 1;
-            }
-            if (n == 0) break;
-            full->Feed(std::span<const uint8_t>(chunk.data(), size_t(n)));
         }
     }
 
