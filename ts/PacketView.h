@@ -49,6 +49,8 @@ public:
 
     // adaptation_field_length; read it only with an adaptation field.
     uint8_t AdaptationFieldLength() const { return m_p[4]; }
+    // discontinuity_indicator of a non-empty adaptation field: the time base or the counter starts anew here.
+    bool Discontinuity() const { return HasAdaptationField() && m_p[4] > 0 && (m_p[5] & 0x80) != 0; }
     // The PCR_flag of a non-empty adaptation field.
     bool PcrFlag() const { return HasAdaptationField() && m_p[4] > 0 && (m_p[5] & 0x10) != 0; }
     // An adaptation field long enough to hold the PCR, with the flag set.

@@ -2,7 +2,8 @@
 //  (a) the discovery and classification passes in-process over 60,001 packets of a multi-programme
 //      stream with SI, against a baseline loop that only reads each packet's PID;
 //  (b) the whole analyze command on a 75 MB and a 750 MB file, wall time and peak memory of the
-//      child process, beside ffprobe -show_programs on the same file.
+//      child process, beside ffprobe -show_programs on the same file;
+//  (c) --full (every packet) on the 750 MB file beside ffprobe -show_packets: goal >= 1 GB/s and faster.
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -128,6 +129,7 @@ struct ChildRun {
     double seconds;
     long maxRssKb;
     int status;
+    double cpuSeconds = 0;  // user + system: what the run cost when other work shares the cores
 };
 
 template <typename F>
@@ -138,7 +140,8 @@ ChildRun InChild(F&& f) {
     int status = 0;
     struct rusage ru {};
     wait4(pid, &status, 0, &ru);
-    return {Seconds(t0, Clock::now()), ru.ru_maxrss, status};
+    const double cpu = double(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) + (ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
+    return {Seconds(t0, Clock::now()), ru.ru_maxrss, status, cpu};
 }
 
 void WriteFile(const std::string& path, size_t megabytes) {
@@ -158,41 +161,61 @@ void WriteFile(const std::string& path, size_t megabytes) {
     }
 }
 
-void WholeCommand(size_t megabytes, bool haveFfprobe) {
-    const std::string dir = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
-    const std::string path = dir + "/orbitrax-bench-" + std::to_string(getpid()) + "-" + std::to_string(megabytes) + ".ts";
-    WriteFile(path, megabytes);
-    auto ours = [&] {
+// Our command and ffprobe on the same file, alternately, best of five each (the file stays in the page cache).
+// wholeFile: ours reads every byte, so its speed is quoted too.
+void Compare(const char* label, const std::string& path, size_t megabytes, std::vector<std::string> ours,
+             std::vector<const char*> theirs, bool haveFfprobe, bool wholeFile) {
+    auto runOurs = [&] {
         return InChild([&] {
             std::ofstream null("/dev/null");
-            return RunAnalyzeCommand({"--analyze", path, "--standard", "DVB"}, null, null);
+            return RunAnalyzeCommand(ours, null, null);
         });
     };
-    auto theirs = [&] {
+    theirs.push_back(path.c_str());
+    theirs.push_back(nullptr);
+    auto runTheirs = [&] {
         return InChild([&] {
             const int fd = ::open("/dev/null", O_WRONLY);
             dup2(fd, 1), dup2(fd, 2);
-            execlp("ffprobe", "ffprobe", "-v", "error", "-show_programs", path.c_str(), (char*)nullptr);
+            execvp("ffprobe", const_cast<char* const*>(theirs.data()));
             return 127;
         });
     };
-    ours();  // page cache warm for both
+    runOurs();  // page cache warm for both
     ChildRun a{1e9, 0, 0}, b{1e9, 0, 0};
     for (int i = 0; i < 5; ++i) {
-        const ChildRun r = ours();
+        const ChildRun r = runOurs();
         if (r.seconds < a.seconds) a = r;
         if (haveFfprobe) {
-            const ChildRun s = theirs();
+            const ChildRun s = runTheirs();
             if (s.seconds < b.seconds) b = s;
         }
     }
-    std::printf("(b) %4zu MB file: analyze %.3f s, peak %6ld KiB (exit %d)", megabytes, a.seconds, a.maxRssKb,
-                WEXITSTATUS(a.status));
+    std::printf("%s %4zu MB file: %.3f s", label, megabytes, a.seconds);
+    if (wholeFile)
+        std::printf(" (%.2f GB/s; cpu %.3f s, %.2f GB/s)", double(megabytes) / 1000 / a.seconds, a.cpuSeconds,
+                    double(megabytes) / 1000 / a.cpuSeconds);
+    std::printf(", peak %6ld KiB (exit %d)", a.maxRssKb, WEXITSTATUS(a.status));
     if (haveFfprobe) {
-        std::printf(" | ffprobe -show_programs %.3f s, peak %6ld KiB | time ratio %.2f, memory ratio %.2f", b.seconds,
-                    b.maxRssKb, a.seconds / b.seconds, double(a.maxRssKb) / double(b.maxRssKb));
+        std::string command;
+        for (size_t i = 0; i + 2 < theirs.size(); ++i) command += std::string(i ? " " : "") + theirs[i];
+        std::printf(" | %s %.3f s (cpu %.3f s), peak %6ld KiB | time ratio %.2f, memory ratio %.2f", command.c_str(),
+                    b.seconds, b.cpuSeconds, b.maxRssKb, a.seconds / b.seconds, double(a.maxRssKb) / double(b.maxRssKb));
     }
     std::printf("\n");
+}
+
+// (b) the analysis against ffprobe -show_programs; (c) on the large file, --full (every packet) against
+// ffprobe -show_packets (every packet too). Goal for (c): at least 1 GB/s, and faster than ffprobe.
+void WholeCommand(size_t megabytes, bool haveFfprobe, bool full) {
+    const std::string dir = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
+    const std::string path = dir + "/orbitrax-bench-" + std::to_string(getpid()) + "-" + std::to_string(megabytes) + ".ts";
+    WriteFile(path, megabytes);
+    Compare("(b)", path, megabytes, {"--analyze", path, "--standard", "DVB"}, {"ffprobe", "-v", "error", "-show_programs"},
+            haveFfprobe, false);
+    if (full)
+        Compare("(c) --full", path, megabytes, {"--analyze", path, "--standard", "DVB", "--full", "--json"},
+                {"ffprobe", "-v", "error", "-show_packets"}, haveFfprobe, true);
     std::remove(path.c_str());
 }
 
@@ -202,7 +225,7 @@ int main(int argc, char** argv) {
     const bool quick = argc > 1 && std::strcmp(argv[1], "--quick") == 0;
     PassesInProcess();
     const bool haveFfprobe = std::system("command -v ffprobe >/dev/null 2>&1") == 0;
-    WholeCommand(75, haveFfprobe);
-    if (!quick) WholeCommand(750, haveFfprobe);
+    WholeCommand(75, haveFfprobe, quick);
+    if (!quick) WholeCommand(750, haveFfprobe, true);
     return 0;
 }

@@ -3,6 +3,7 @@
 #include <limits>
 #include <span>
 
+#include "orbitrax/analysis/PcrRuns.h"
 #include "orbitrax/analysis/TmccDecode.h"
 #include "orbitrax/analysis/TsProbe.h"
 
@@ -14,6 +15,30 @@ constexpr int kMtmccFrameUnits = 48;
 constexpr int kMtmccFrames = 8;
 
 }  // namespace
+
+double PcrRunRateOf(PacketReader& reader, const CTableAnalysis& tables) {
+    const uint16_t size = reader.PacketSize();
+    const double whole = tables.PcrRate(size);
+    // The program the rate is taken from: the first in PAT order with two PCR samples.
+    const ProgramRecord* program = nullptr;
+    for (const ProgramRecord& p : tables.Programs()) {
+        if (p.firstPcrIndex >= 0 && p.lastPcrIndex >= 0) {
+            program = &p;
+            break;
+        }
+    }
+    if (!program || reader.Rewind() < 0) return whole;
+    PcrRunRate runs;
+    const uint8_t* unit = nullptr;
+    for (int64_t index = 0; index <= program->lastPcrIndex; ++index) {
+        if (reader.NextPacket(&unit) <= 0) break;
+        const ts::PacketView packet(std::span<const uint8_t>(unit, ts::kPacketSize));
+        if (packet.Pid() == program->pcrPid && packet.HasPcr())
+            runs.Add(index, packet.Pcr(), packet.Discontinuity());
+    }
+    // PCRs that never come within 100 ms of each other form no run: the span is all there is.
+    return runs.Ticks() > 0 ? runs.RateMbps(size) : whole;
+}
 
 int RunTablePasses(PacketReader& reader, CTableAnalysis& tables, int minimumPackets) {
     if (reader.Rewind() < 0) return kErrRead;
@@ -69,10 +94,10 @@ int CStreamAnalysis::AnalyzeFile(const std::string& path, int64_t fileLength, ts
     }
     if (partial) {
         s.format = ts::StreamType::PartialTs;
-        s.rate = m_tables.PcrRate(s.packetSize);
+        s.rate = PcrRunRateOf(reader, m_tables);
     } else if (probe.code == kProbeTs) {
         s.format = standard;
-        s.rate = m_tables.PcrRate(s.packetSize);
+        s.rate = PcrRunRateOf(reader, m_tables);
     } else if (probe.code == kProbeMtmcc) {
         s.format = ts::StreamType::MTmcc;
         s.rate = kMtmccRate;

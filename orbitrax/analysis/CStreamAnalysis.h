@@ -21,6 +21,11 @@ constexpr int kDiscoveryMinimum = 20000;     // packets before discovery may sto
 // of at most 60,001 packets. 0, or kErrRead.
 int RunTablePasses(PacketReader& reader, CTableAnalysis& tables, int minimumPackets = kDiscoveryMinimum);
 
+// The stream's rate in Mbit/s after the table passes: summed over the continuous PCR runs of the
+// first program (in PAT order) with two PCR samples, over the packets the passes read. Falls back to
+// the first-to-last span when the PCRs form no run; -1 when not measurable.
+double PcrRunRateOf(PacketReader& reader, const CTableAnalysis& tables);
+
 class CStreamAnalysis {
 public:
     // 1 on success (a file without packet structure is a success: NON TS), kErrOpen, kErrRead.

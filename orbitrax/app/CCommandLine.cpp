@@ -52,7 +52,7 @@ bool ParseInt(const std::string& text, long long low, long long high, long long&
 
 std::string CommandLineHelp() {
     return R"(Usage: orbitrax [options]
-       orbitrax --analyze FILE [--standard MPEG2|DVB|ARIB|ATSC] [--numeric dec|hex|oct] [--json]
+       orbitrax --analyze FILE|- [--standard MPEG2|DVB|ARIB|ATSC] [--numeric dec|hex|oct] [--json] [--full]
        orbitrax --version
 
 The transport-stream test instrument. Without a display (or with --headless) it runs without a window:
@@ -91,6 +91,13 @@ Simulated hardware:
   --record-port SPEC       record input (default null): the same forms; a multicast HOST is joined,
                            ?iface=NAME and ?source=ADDRESS (source-specific) choose how
   --modulator-config DIR   the ISDB-T modulator's FPGA files U600.bit and U700.bit (default ./kvr_config)
+
+Analysis (no hardware is opened; "-" reads standard input):
+  --standard S             the SI family the tables are read with (default ARIB)
+  --numeric dec|hex|oct    numbers in the tree (default hex)
+  --json                   JSON of schema 1 (the README describes every key)
+  --full                   also check every packet of the file: continuity, transport errors,
+                           scrambling, per-PID bitrate, PCR accuracy and interval
 
 System:
   --uptime-offset SECONDS  add SECONDS (may be negative) to the time since system start

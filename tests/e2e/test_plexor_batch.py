@@ -59,7 +59,8 @@ def test_the_instrument_recognises_the_streams(tmp_path):
     r = run([ORBITRAX, "--analyze", str(mux), "--json"])
     assert r.returncode == 0, r.stderr
     analysis = json.loads(r.stdout)
-    assert analysis["summary"]["format"] == "M-TMCC"
+    assert analysis["transport_stream"]["format"] == "M-TMCC"
+    assert [t["ts_id"] for t in analysis["tmcc"]] == [0x4010, 0x4011, 0x4012, 0xFFFE]
     text = run([ORBITRAX, "--analyze", str(mux)]).stdout
     for ts_id in ("0x4010", "0x4011", "0x4012", "0xFFFE"):
         assert f"TSID:{ts_id}" in text.replace("TSID:0X", "TSID:0x"), text
@@ -71,10 +72,10 @@ def test_the_instrument_recognises_the_streams(tmp_path):
         r = run([ORBITRAX, "--analyze", str(path), "--json"])
         assert r.returncode == 0, r.stderr
         analysis = json.loads(r.stdout)
-        assert analysis["summary"]["format"] == "S-TMCC", path
-        assert analysis["summary"]["packetSize"] == 204
-        assert abs(analysis["summary"]["rate"] - slots * 1.179375) < 1e-6
-        assert layers in analysis["root"], analysis["root"]
+        assert analysis["transport_stream"]["format"] == "S-TMCC", path
+        assert analysis["transport_stream"]["packet_size"] == 204
+        assert abs(analysis["transport_stream"]["rate_bps"] - slots * 1.179375e6) < 1e-3
+        assert layers in analysis["tree"]["label"], analysis["tree"]["label"]
         info = json.loads(run([PLEXOR, "info", str(path), "--json"]).stdout)
         assert info["kind"] == "S-TMCC" and info["tsId"] == [0x4010, 0x4011, 0x4012, 0xFFFE][row - 1]
 

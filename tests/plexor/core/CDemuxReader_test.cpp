@@ -92,8 +92,8 @@ TEST_F(DemuxReaderTest, ConfigurationsAreReadOnePeriodAtATime) {
     CBsFileInfo src(kModeMux);
     CTmccList& list = src.m_tmccList;
     list.AddTmcc(CTmccElement{});
-    WriteFile(dir.File("1.trp"), PlainStream(12 * 384, 0x100));
-    WriteFile(dir.File("2.trp"), PlainStream(5 * 192, 0x200));
+    WriteFile(dir.File("1.trp"), IndexedStream(12 * 384, 0x100));
+    WriteFile(dir.File("2.trp"), IndexedStream(5 * 192, 0x200));
     ASSERT_EQ(list.AddTs(AtCapacity(PlainTs(dir.File("1.trp"), 12 * 384 * 188, kTc8psk, 48, 1, 1, 188, 0x4001), 48), ui), kOk);
     ASSERT_EQ(list.AddTmccAfterTs(0, CTmccElement{}, ui), kOk);
     ASSERT_EQ(list.AddTs(AtCapacity(PlainTs(dir.File("2.trp"), 5 * 192 * 188, kQpsk12, 48, 1, 1, 188, 0x4002), 24), ui), kOk);
@@ -156,7 +156,7 @@ TEST_F(DemuxReaderTest, StreamsThatCannotBeReadFailWithTheirMessage) {
     auto broken = mux;
     broken[3 * kSuperFrameBytes] = 0x47;  // super-frame 3 loses its frame bytes
     WriteFile(dir.File("broken.trp"), broken);
-    WriteFile(dir.File("plain.trp"), PlainStream(2000, 0x100, 204));
+    WriteFile(dir.File("plain.trp"), IndexedStream(2000, 0x100, 204));
     WriteFile(dir.File("zeros.trp"), std::vector<uint8_t>(200000, 0));
     WriteFile(dir.File("short.trp"), std::vector<uint8_t>(mux.begin(), mux.begin() + 11 * 204 + 1));
     std::filesystem::create_directory(dir.File("folder"));

@@ -128,8 +128,8 @@ TEST_F(DemuxWriterTest, TheConfigurationUnderTheCursorIsWritten) {
     CBsFileInfo src(kModeMux);
     CTmccList& list = src.m_tmccList;
     list.AddTmcc(CTmccElement{});
-    WriteFile(dir.File("1.trp"), PlainStream(5 * 384, 0x100));
-    WriteFile(dir.File("2.trp"), PlainStream(4 * 384, 0x200));
+    WriteFile(dir.File("1.trp"), IndexedStream(5 * 384, 0x100));
+    WriteFile(dir.File("2.trp"), IndexedStream(4 * 384, 0x200));
     ASSERT_EQ(list.AddTs(AtCapacity(PlainTs(dir.File("1.trp"), 5 * 384 * 188, kTc8psk, 48, 1, 1), 48), ui), kOk);
     ASSERT_EQ(list.AddTmccAfterTs(0, CTmccElement{}, ui), kOk);
     ASSERT_EQ(list.AddTs(AtCapacity(PlainTs(dir.File("2.trp"), 4 * 384 * 188, kTc8psk, 48, 1, 1, 188, 0x4002), 48), ui), kOk);

@@ -30,7 +30,7 @@ class MuxWriterTest : public ::testing::Test {
 protected:
     std::string MakeTs(const std::string& name, uint32_t packets, uint16_t pid, int size) {
         const std::string path = dir.File(name);
-        WriteFile(path, PlainStream(packets, pid, size));
+        WriteFile(path, IndexedStream(packets, pid, size));
         return path;
     }
     int PrepareAndRun(CBsFileInfo& doc, const std::string& out = "out.trp") {
@@ -52,7 +52,7 @@ TEST_F(MuxWriterTest, SingleTsAtCapacityFillsEverySlotInFileOrder) {
 
     const auto out = ReadFile(dir.File("out.trp"));
     ASSERT_EQ(out.size(), 3u * kSuperFrameBytes);
-    const auto src = PlainStream(3 * 384, 0x100, 204);
+    const auto src = IndexedStream(3 * 384, 0x100, 204);
     const uint8_t frame0[12] = {0x1B, 0x95, 0x03, 0xE1, 0xE0, 0x78, 0x1E, 0x00, 0x00, 0x00, 0xA3, 0x40};
     for (uint32_t i = 0; i < 3; ++i) {
         for (int f = 0; f < 8; ++f) {
@@ -175,7 +175,7 @@ TEST_F(MuxWriterTest, FailuresShowTheirMessages) {
     cases.push_back({"missing folder", docWith(ts), "nowhere/out.trp", kErrDiskSpace,
                      "No such file or directory", BoxKind::Warning});
     cases.push_back({"not enough space", docWith(ts, 1ULL << 50), "out.trp", kErrDiskSpace,
-                     "Insufficient disk free space in the drive '" + dir.path + "'", BoxKind::Error});
+                     "Insufficient disk free space in the drive '" + dir.Path() + "'", BoxKind::Error});
     cases.push_back({"output not creatable", docWith(ts), "folder", kErrFileNotOpen,
                      "Error: File not open. : \"" + dir.File("folder") + "\"", BoxKind::Error});
     cases.push_back({"TS missing", docWith(dir.File("gone.trp")), "out.trp", kErrFileNotOpen,
@@ -217,7 +217,7 @@ TEST_F(MuxWriterTest, STmccCarriesBasicInformationInEveryPacket) {
     ASSERT_EQ(PrepareAndRun(doc), kOk);
     const auto out = ReadFile(dir.File("out.trp"));
     ASSERT_EQ(out.size(), 2u * kSuperFrameBytes);
-    const auto src = PlainStream(2 * 384, 0x100, 188);
+    const auto src = IndexedStream(2 * 384, 0x100, 188);
     const uint8_t info[8] = {0x00, 0x7C, 0x3C, 0x0F, 0x03, 0xC0, 0x40, 0x10};
     for (uint32_t n = 0; n < 2 * 384; ++n) {
         const uint8_t* p = &out[size_t(n) * 204];
@@ -252,7 +252,7 @@ TEST_F(MuxWriterTest, STmccInputWithChangeIndicationSendsNullsInItsSlots) {
     const std::string path = dir.File("s.trp");
     std::vector<uint8_t> bytes;
     for (uint32_t i = 0; i < 384; ++i) {
-        auto p = MakePacket(0x100, i, 204);
+        auto p = IndexedPacket(0x100, i, 204);
         p[188] = i == 100 ? 0x04 : 0x00;
         bytes.insert(bytes.end(), p.begin(), p.end());
     }
@@ -280,7 +280,7 @@ protected:
     void SetUp() override {
         std::vector<uint8_t> bytes;
         for (uint32_t i = 0; i < kSuperFrames * 384; ++i) {
-            auto p = MakePacket(0x100, i, 188, i % 10 == 0 ? std::optional<uint64_t>(1000) : std::nullopt);
+            auto p = IndexedPacket(0x100, i, 188, i % 10 == 0 ? std::optional<uint64_t>(1000) : std::nullopt);
             bytes.insert(bytes.end(), p.begin(), p.end());
         }
         const std::string path = dir.File("pcr.trp");
@@ -368,7 +368,7 @@ std::unique_ptr<CBsFileInfo> Timeline(TempDir& dir, const std::vector<uint32_t>&
     for (size_t k = 0; k < starts.size(); ++k) {
         const uint32_t length = (k + 1 < starts.size() ? starts[k + 1] : end) - starts[k];
         const std::string path = dir.File("t" + std::to_string(k) + ".trp");
-        WriteFile(path, PlainStream(length * 384, uint16_t(0x100 + k), 188));
+        WriteFile(path, IndexedStream(length * 384, uint16_t(0x100 + k), 188));
         CTmccElement tmcc;
         tmcc.m_start = starts[k];
         tmcc.m_order = uint8_t(k);

@@ -100,10 +100,10 @@ TEST_F(TsFileProbeTest, PlainTsGivesItsIdPcrReferencesRateAndLqPids) {
     ASSERT_EQ(packets.size(), 3u);  // the PAT, then the PMT in two packets
     Packetise(packets, 0x200, Pmt(2, 0x201, {}, {{0x211, {}}}));
     // PCRs: programme 1 at packets 10 and 1010, 1000 packets in 0.1504 s (10 Mbps); programme 2 once.
-    while (packets.size() < 1020) packets.push_back(MakePacket(0x111, uint32_t(packets.size())));
-    packets[10] = MakePacket(0x101, 10, 188, 27000000);
-    packets[500] = MakePacket(0x201, 500, 188, 5000);
-    packets[1010] = MakePacket(0x101, 1010, 188, 27000000 + 4060800);
+    while (packets.size() < 1020) packets.push_back(IndexedPacket(0x111, uint32_t(packets.size())));
+    packets[10] = IndexedPacket(0x101, 10, 188, 27000000);
+    packets[500] = IndexedPacket(0x201, 500, 188, 5000);
+    packets[1010] = IndexedPacket(0x101, 1010, 188, 27000000 + 4060800);
     WriteFile(dir.File("a.trp"), Join(packets, 50));
 
     TsFileFacts f;
@@ -129,7 +129,7 @@ TEST_F(TsFileProbeTest, PlainTsGivesItsIdPcrReferencesRateAndLqPids) {
 }
 
 TEST_F(TsFileProbeTest, WithoutTwoPcrsTheRateIs27) {
-    WriteFile(dir.File("b.trp"), PlainStream(100, 0x100, 204));
+    WriteFile(dir.File("b.trp"), IndexedStream(100, 0x100, 204));
     TsFileFacts f;
     ASSERT_EQ(ProbePlainTs(dir.File("b.trp"), f, ui), kOk);
     EXPECT_EQ(f.packetSize, 204);
@@ -146,7 +146,7 @@ TEST_F(TsFileProbeTest, STmccFilesGiveTheirBasicInformation) {
     CBsFileInfo doc(kModeSTmcc);
     doc.m_tmccList.AddTmcc(CTmccElement{});
     doc.m_tmccList.Last()->m_switchOn = 1;
-    WriteFile(dir.File("src.trp"), PlainStream(2 * 384, 0x100));
+    WriteFile(dir.File("src.trp"), IndexedStream(2 * 384, 0x100));
     CTsElement ts = AtCapacity(PlainTs(dir.File("src.trp"), 2 * 384 * 188, kQpsk34, 8, 1, 1, 188, 0x4321), 7);
     ts.m_layer[1] = CTsLayer{kBpsk, 4};
     ts.m_contractSlots = 12;
@@ -155,7 +155,7 @@ TEST_F(TsFileProbeTest, STmccFilesGiveTheirBasicInformation) {
     auto bytes = ReadFile(dir.File("s.trp"));
     std::vector<uint8_t> lead;
     for (int i = 0; i < 3; ++i) {
-        auto p = MakePacket(0x100, 0, 204);
+        auto p = IndexedPacket(0x100, 0, 204);
         p[188] = 0x00;
         lead.insert(lead.end(), p.begin(), p.end());
     }
@@ -179,9 +179,9 @@ TEST_F(TsFileProbeTest, STmccFilesGiveTheirBasicInformation) {
 
 TEST_F(TsFileProbeTest, FilesThatCannotBeProbedSayWhy) {
     WriteFile(dir.File("zeros.trp"), std::vector<uint8_t>(5000, 0));
-    WriteFile(dir.File("p188.trp"), PlainStream(800, 0x100, 188));
-    WriteFile(dir.File("p208.trp"), PlainStream(800, 0x100, 208));
-    WriteFile(dir.File("p204.trp"), PlainStream(800, 0x100, 204));  // byte 188 never marks a super-frame
+    WriteFile(dir.File("p188.trp"), IndexedStream(800, 0x100, 188));
+    WriteFile(dir.File("p208.trp"), IndexedStream(800, 0x100, 208));
+    WriteFile(dir.File("p204.trp"), IndexedStream(800, 0x100, 204));  // byte 188 never marks a super-frame
     std::filesystem::create_directory(dir.File("folder"));
     struct Case {
         const char* name;

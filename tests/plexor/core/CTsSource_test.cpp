@@ -79,7 +79,7 @@ protected:
 
 TEST_F(SourceTest, ModeTurnsAndRateStuffing) {
     const std::string path = dir.File("ts.trp");
-    const auto bytes = PlainStream(200);
+    const auto bytes = IndexedStream(200);
     WriteFile(path, bytes);
     // 12-slot capacity is 27 * 629 / 1200 Mbps; the rates below are that capacity divided by the
     // ratio named.
@@ -116,7 +116,7 @@ TEST_F(SourceTest, ModeTurnsAndRateStuffing) {
 
 TEST_F(SourceTest, EndOfFileGivesNullsAndAStartOffsetSkipsBytes) {
     const std::string path = dir.File("short.trp");
-    auto bytes = PlainStream(5, 0x100, 204);
+    auto bytes = IndexedStream(5, 0x100, 204);
     bytes.insert(bytes.begin(), 7, 0x00);  // junk before the first sync byte
     bytes.resize(bytes.size() + 100, 0x47);  // and a partial packet at the end
     WriteFile(path, bytes);
@@ -131,7 +131,7 @@ TEST_F(SourceTest, EndOfFileGivesNullsAndAStartOffsetSkipsBytes) {
 
     // 208-byte packets are read at their own stride; the slot takes their first 204 bytes.
     const std::string wide = dir.File("wide.trp");
-    WriteFile(wide, PlainStream(300, 0x100, 208));
+    WriteFile(wide, IndexedStream(300, 0x100, 208));
     ASSERT_EQ(src.Open(PlainTs(wide, 300 * 208, kTc8psk, 12, 629, 1200, 208)), kOk);
     EXPECT_EQ(src.CopySize(), 204);
     idx.clear();
@@ -144,7 +144,7 @@ TEST_F(SourceTest, LqPidsGoToTheLqLayerAndEverythingElseToHq) {
     std::vector<uint8_t> bytes;
     const uint16_t pids[] = {0x100, 0x200, 0x1FFF, 0x101, 0x200, 0x100};
     for (uint32_t i = 0; i < 600; ++i) {
-        auto p = MakePacket(pids[i % 6], i);
+        auto p = IndexedPacket(pids[i % 6], i);
         bytes.insert(bytes.end(), p.begin(), p.end());
     }
     WriteFile(path, bytes);
@@ -183,7 +183,7 @@ TEST_F(SourceTest, LqPidsGoToTheLqLayerAndEverythingElseToHq) {
 
 TEST_F(SourceTest, SplitSourceWithAFullBufferFails) {
     const std::string path = dir.File("lq-only.trp");
-    WriteFile(path, PlainStream(400, 0x200));
+    WriteFile(path, IndexedStream(400, 0x200));
     CTsElement ts = PlainTs(path, 400 * 188, kTc8psk, 12, 629, 1200);
     ts.m_layer[0] = CTsLayer{kTc8psk, 8};
     ts.m_layer[1] = CTsLayer{kTc8psk, 4};
@@ -200,9 +200,9 @@ TEST_F(SourceTest, PcrRewrittenOnlyWhereTheTsHasAReference) {
     const std::string path = dir.File("pcr.trp");
     std::vector<std::vector<uint8_t>> packets;
     for (uint32_t i = 0; i < 40; ++i) {
-        if (i % 10 == 2) packets.push_back(MakePacket(0x100, i, 188, 5000000ULL + i));  // referenced
-        else if (i % 10 == 7) packets.push_back(MakePacket(0x300, i, 188, 123456789ULL));  // no reference
-        else packets.push_back(MakePacket(0x101, i));
+        if (i % 10 == 2) packets.push_back(IndexedPacket(0x100, i, 188, 5000000ULL + i));  // referenced
+        else if (i % 10 == 7) packets.push_back(IndexedPacket(0x300, i, 188, 123456789ULL));  // no reference
+        else packets.push_back(IndexedPacket(0x101, i));
     }
     std::vector<uint8_t> bytes;
     for (const auto& p : packets) bytes.insert(bytes.end(), p.begin(), p.end());
@@ -236,7 +236,7 @@ TEST_F(SourceTest, STmccInputStopsAtAChangeIndication) {
     const std::string path = dir.File("s.trp");
     std::vector<uint8_t> bytes;
     for (uint32_t i = 0; i < 10; ++i) {
-        auto p = MakePacket(0x100, i, 204);
+        auto p = IndexedPacket(0x100, i, 204);
         p[188] = i == 6 ? 0x04 : 0x00;
         bytes.insert(bytes.end(), p.begin(), p.end());
     }
@@ -259,7 +259,7 @@ TEST_F(SourceTest, OpenFailuresNameTheFile) {
     CTsSource src(ui);
     EXPECT_EQ(src.Open(missing), kErrFileNotOpen);
     const std::string odd = dir.File("odd.trp");
-    WriteFile(odd, PlainStream(3));
+    WriteFile(odd, IndexedStream(3));
     CTsElement badSize = PlainTs(odd, 564, kTc8psk, 12, 1, 1, 100);
     EXPECT_EQ(src.Open(badSize), kErrCannotRead);
     EXPECT_EQ(ui.Texts(), (std::vector<std::string>{"Error: File not open. : \"" + missing.m_path + "\"",

@@ -301,7 +301,7 @@ TEST(CfgFile, FilesSaveAndLoadWithTheirMessages) {
     ASSERT_EQ(LoadCfgFile(path, back, ui), kCfgOk);
     ExpectSameModel(doc, back);
     EXPECT_TRUE(ui.boxes.empty());
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path), {}), 1);  // no temporary left
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1);  // no temporary left
 
     auto bytes = ReadFile(path);
     bytes.resize(bytes.size() / 2);
@@ -316,7 +316,7 @@ TEST(CfgFile, FilesSaveAndLoadWithTheirMessages) {
         {dir.File("bad.cfg"), msg::kCfgBadFormat},
         {dir.File("short.cfg"), msg::kCfgReadFailed},
         {dir.File("missing.cfg"), msg::kCfgReadFailed},
-        {dir.path, msg::kCfgReadFailed},
+        {dir.Path(), msg::kCfgReadFailed},
     };
     for (const auto& c : cases) {
         ScriptedUi u;

@@ -1,6 +1,6 @@
 #pragma once
-// Fixtures for the multiplexer tests: a scripted user-interface face, a temporary folder, and small
-// synthetic TS files whose packets carry their own index so they can be traced through a multiplex.
+// Fixtures for the multiplexer tests: a scripted user-interface face, and the multiplexer's documents
+// over small synthetic TS files (tests/support/IndexedStreams.h) whose packets carry their own index.
 
 #include <filesystem>
 #include <fstream>
@@ -11,12 +11,11 @@
 #include <utility>
 #include <vector>
 
-#include <unistd.h>
-
 #include "plexor/core/CMuxWriter.h"
 #include "plexor/core/CTsElement.h"
 #include "plexor/core/IPlexorUi.h"
-#include "tests/support/StreamBuilder.h"
+#include "tests/support/IndexedStreams.h"
+#include "tests/support/TempFiles.h"
 #include "ts/PacketView.h"
 
 namespace plexor::test {
@@ -64,60 +63,17 @@ private:
     std::mutex m_mutex;
 };
 
-class TempDir {
-public:
-    TempDir() {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "plexor-test-XXXXXX").string();
-        path = mkdtemp(tmpl.data());
-    }
-    ~TempDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(path, ec);
-    }
-    std::string File(const std::string& name) const { return (std::filesystem::path(path) / name).string(); }
-    std::string path;
-};
-
-inline constexpr int kIndexAt = 12;  // every test packet carries its index in bytes 12..15
-
-// A TS packet of `size` bytes on `pid` with its index; with a PCR it has an adaptation field.
-inline std::vector<uint8_t> MakePacket(uint16_t pid, uint32_t index, int size = 188,
-                                       std::optional<uint64_t> pcr = std::nullopt) {
-    const ::test::Packet head = pcr ? ::test::PcrPacket(pid, uint8_t(index), *pcr, true, 0xA5)
-                                    : ::test::MakePacket(pid, false, uint8_t(index), 0, 0xA5);
-    std::vector<uint8_t> p(size, 0xA5);
-    std::copy(head.begin(), head.end(), p.begin());
-    for (int i = 0; i < 4; ++i) p[kIndexAt + i] = uint8_t(index >> (24 - 8 * i));
-    return p;
-}
-
-inline uint32_t IndexOf(const uint8_t* p) {
-    return (uint32_t(p[kIndexAt]) << 24) | (uint32_t(p[kIndexAt + 1]) << 16) | (uint32_t(p[kIndexAt + 2]) << 8) |
-           p[kIndexAt + 3];
-}
-inline uint16_t PidOf(const uint8_t* p) { return ts::PacketView(std::span<const uint8_t>(p, 188)).Pid(); }
-inline bool IsNull(const uint8_t* p) { return PidOf(p) == ts::kNullPid; }
-inline uint64_t PcrOf(const uint8_t* p) { return ts::PacketView(std::span<const uint8_t>(p, 188)).Pcr(); }
-
-inline void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
-    std::ofstream f(path, std::ios::binary);
-    f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
-
-inline std::vector<uint8_t> ReadFile(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(f), {});
-}
-
-// A file of `count` packets on `pid`, indices from 0.
-inline std::vector<uint8_t> PlainStream(uint32_t count, uint16_t pid = 0x100, int size = 188) {
-    std::vector<uint8_t> all;
-    for (uint32_t i = 0; i < count; ++i) {
-        auto p = MakePacket(pid, i, size);
-        all.insert(all.end(), p.begin(), p.end());
-    }
-    return all;
-}
+// The stream builders and temporary files are the shared test support's.
+using ::test::IndexOf;
+using ::test::IndexedPacket;
+using ::test::IndexedStream;
+using ::test::IsNull;
+using ::test::kIndexAt;
+using ::test::PcrOf;
+using ::test::PidOf;
+using ::test::ReadFile;
+using ::test::TempDir;
+using ::test::WriteFile;
 
 // A plain TS on one layer, at the given rate, its duration derived from the file.
 inline CTsElement PlainTs(const std::string& path, uint64_t fileSize, int32_t mode, uint32_t slots, uint32_t num,
@@ -182,12 +138,12 @@ inline MixedMux MakeMixedMux(const TempDir& dir, uint32_t superFrames) {
         return m.doc.m_tmccList.AddTs(ts, ui);
     };
     CTsElement a = AtCapacity(PlainTs("", 0, kTc8psk, 12, 1, 1, 188, 0x4010), 12);
-    add("a.trp", PlainStream(96 * superFrames, 0x100, 188), 188, a);
+    add("a.trp", IndexedStream(96 * superFrames, 0x100, 188), 188, a);
 
     std::vector<uint8_t> b;
     for (uint32_t i = 0; i < 40 * (superFrames - 2); ++i) {
         const uint32_t k = i % 16;
-        auto p = MakePacket(k == 7 ? 0x310 : k == 3 || k == 11 || k == 15 ? 0x1FFF : 0x300, i, 188);
+        auto p = IndexedPacket(k == 7 ? 0x310 : k == 3 || k == 11 || k == 15 ? 0x1FFF : 0x300, i, 188);
         b.insert(b.end(), p.begin(), p.end());
     }
     CTsElement tb = AtCapacity(PlainTs("", 0, kQpsk34, 8, 1, 1, 188, 0x4011), 5);
@@ -197,7 +153,7 @@ inline MixedMux MakeMixedMux(const TempDir& dir, uint32_t superFrames) {
     add("b.trp", b, 188, tb);
 
     CTsElement c = AtCapacity(PlainTs("", 0, kQpsk12, 6, 1, 1, 204, 0x4012), 2);
-    add("c.trp", PlainStream(16 * (superFrames - 2), 0x200, 204), 204, c);
+    add("c.trp", IndexedStream(16 * (superFrames - 2), 0x200, 204), 204, c);
     return m;
 }
 

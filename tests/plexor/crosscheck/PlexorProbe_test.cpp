@@ -21,7 +21,7 @@ class PlexorProbeTest : public ::testing::Test {
 protected:
     std::string MakeTs(const std::string& name, uint32_t packets, uint16_t pid) {
         const std::string path = dir.File(name);
-        WriteFile(path, PlainStream(packets, pid, 188));
+        WriteFile(path, IndexedStream(packets, pid, 188));
         return path;
     }
     std::string Write(CBsFileInfo& doc, const std::string& name) {

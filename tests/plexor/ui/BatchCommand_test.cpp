@@ -106,7 +106,7 @@ TEST(BatchCommand, FailuresEndWithOneAndTheirMessage) {
     const Case cases[] = {
         {{"mux", dir.File("gone.cfg")}, msg::WithPath(msg::kCfgReadFailed, dir.File("gone.cfg"))},
         {{"mux", dir.File("bad.cfg"), "--output", dir.File("o.trp")}, msg::WithPath(msg::kCfgBadFormat, dir.File("bad.cfg"))},
-        {{"demux", dir.File("zeros.trp"), "--output-dir", dir.path}, msg::kCannotGetTmcc},
+        {{"demux", dir.File("zeros.trp"), "--output-dir", dir.Path()}, msg::kCannotGetTmcc},
         {{"info", dir.File("gone.trp")}, msg::WithPath(msg::kFileNotFound, dir.File("gone.trp"))},
         {{"info", dir.File("zeros.trp")}, msg::kNoSyncByte},
     };

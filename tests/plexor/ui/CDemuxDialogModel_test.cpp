@@ -27,7 +27,7 @@ protected:
 
 TEST_F(DemuxDialogTest, RowsStartInTheInputsFolderAndMoveWithIt) {
     CDemuxDialogModel d(doc);
-    EXPECT_EQ(d.Folder(), dir.path);
+    EXPECT_EQ(d.Folder(), dir.Path());
     ASSERT_EQ(d.Count(), 4);
     for (int r = 0; r < 4; ++r) {
         EXPECT_TRUE(d.At(r).enabled && d.At(r).checked) << r;

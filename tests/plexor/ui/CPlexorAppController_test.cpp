@@ -16,7 +16,7 @@ using namespace plexor::test;
 
 TEST(PlexorSettings, KeptUnderTheCompanyKeyWithFourRecentFiles) {
     TempDir dir;
-    CPlexorSettings s(dir.path);
+    CPlexorSettings s(dir.Path());
     s.Load();
     EXPECT_TRUE(s.m_showWelcome);
     EXPECT_EQ(s.m_defaultTsId, 0xFFFE);
@@ -35,7 +35,7 @@ TEST(PlexorSettings, KeptUnderTheCompanyKeyWithFourRecentFiles) {
     EXPECT_NE(text.find("[Recent File List]"), std::string::npos);
     EXPECT_NE(text.find("File1=/b.cfg"), std::string::npos);
 
-    CPlexorSettings again(dir.path);
+    CPlexorSettings again(dir.Path());
     again.Load();
     EXPECT_FALSE(again.m_showWelcome);
     EXPECT_EQ(again.m_defaultTsId, 0x1234);
@@ -44,7 +44,7 @@ TEST(PlexorSettings, KeptUnderTheCompanyKeyWithFourRecentFiles) {
 
 TEST(PlexorAppController, TheWelcomeWindowOffersTheLastFileOnlyWhenThereIsOne) {
     TempDir dir;
-    CPlexorSettings s(dir.path);
+    CPlexorSettings s(dir.Path());
     ScriptedUi ui;
     CPlexorAppController app(s, ui);
     app.Start();
@@ -99,7 +99,7 @@ TEST(PlexorAppController, TheWelcomeWindowOffersTheLastFileOnlyWhenThereIsOne) {
 
 TEST(PlexorAppController, FilesOpenAsTheDocumentTheirKindCallsFor) {
     TempDir dir;
-    CPlexorSettings s(dir.path);
+    CPlexorSettings s(dir.Path());
     ScriptedUi ui;
     CPlexorAppController app(s, ui);
     EXPECT_EQ(app.NewDocument(kModeSTmcc)->Title(), "Plexor1");

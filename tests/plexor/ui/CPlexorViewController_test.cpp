@@ -26,7 +26,7 @@ protected:
     }
     // A 188-byte TS file of `superFrames` super-frames at 12 TC8PSK slots.
     std::string TsFile(const std::string& name, uint32_t superFrames, uint16_t pid = 0x100) {
-        WriteFile(dir.File(name), PlainStream(96 * superFrames, pid));
+        WriteFile(dir.File(name), IndexedStream(96 * superFrames, pid));
         return dir.File(name);
     }
     // Adds a TS through the command: 12 slots of TC8PSK at their capacity.
@@ -45,7 +45,7 @@ protected:
     TempDir dir;
     ScriptedUi ui;
     ScriptedDialogs dialogs{ui};
-    CPlexorSettings settings{dir.path};
+    CPlexorSettings settings{dir.Path()};
     std::unique_ptr<CPlexorUiDoc> doc;
     std::unique_ptr<CPlexorViewController> view;
     int redraws = 0;
@@ -197,7 +197,7 @@ TEST_F(ViewControllerTest, AnEditRefusedOrCancelledLeavesTheModel) {
 
 TEST_F(ViewControllerTest, ARunReportsItsProgressAndEditingWaitsForItsEnd) {
     Make(kModeMux);
-    WriteFile(dir.File("a.trp"), PlainStream(40 * 384, 0x100));
+    WriteFile(dir.File("a.trp"), IndexedStream(40 * 384, 0x100));
     dialogs.openPath = dir.File("a.trp");
     dialogs.onEditTs = [](CTsEditModel& m) { ASSERT_TRUE(m.SetRateText("56.610000")); };
     view->Add();

@@ -28,7 +28,7 @@ TEST(PlexorTreeModel, AdaptsTheControllersTreeThroughEveryChange) {
     TempDir dir;
     ScriptedUi ui;
     plexor::ui::test::ScriptedDialogs dialogs(ui);
-    CPlexorSettings settings(dir.path);
+    CPlexorSettings settings(dir.Path());
     CPlexorUiDoc doc(kModeMuxSTmcc);
     CPlexorViewController controller(doc, ui, dialogs, settings);
     CPlexorTreeModel model(controller);

@@ -26,7 +26,7 @@ TEST(QtPlexor, FileFiltersInQtsForm) {
 TEST(QtPlexor, TheMainFrameFollowsItsActiveDocument) {
     test::App();
     TempDir dir;
-    CPlexorSettings settings(dir.path);
+    CPlexorSettings settings(dir.Path());
     ScriptedUi ui;
     CPlexorAppController app(settings, ui);
     CQtPlexorMainWindow window(app);
