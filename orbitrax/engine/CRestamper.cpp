@@ -9,6 +9,11 @@ namespace orbitrax {
 
 namespace {
 
+// With null insertion the file's packets keep the default rate and leave one per file packet at that
+// rate: their time base counts file packets. Counting output packets would make PTS - PCR slide by the
+// size difference (a 188-byte file played as 204 drifts 4.7 s per million packets).
+uint32_t TimeBasePacketSize(const PlaySettings& s) { return s.insertion ? s.filePacketSize : s.outputPacketSize; }
+
 std::optional<CPcrStress> StressFor(const PlaySettings& s) {
     if (!s.stressOn) return std::nullopt;
     return CPcrStress(s.stress, s.stressSeed);
@@ -20,7 +25,7 @@ CRestamper::CRestamper(const PlaySettings& settings, std::function<TimeInputs()>
     : m_s(settings),
       m_time(std::move(time)),
       m_pcr(settings.pcrBase * 300 + settings.pcrExt, StressFor(settings)),
-      m_timeBase(TimeBase::For(settings.outputPacketSize, settings.timeBase)) {
+      m_timeBase(TimeBase::For(TimeBasePacketSize(settings), settings.timeBase)) {
     if (settings.stressOn) m_pcr.SetStressPid(settings.stress.pid);
 }
 
