@@ -38,6 +38,7 @@ struct PlayEngineTimings {
     int pumpWaitMs = 500;
     int stopPollMs = 200;
     int drainPollMs = 1;  // at the end of a range without loop, until the board's FIFO is empty
+    int drainGraceMs = 2000;  // beyond the FIFO's time at the play rate, before an output error
 };
 
 class CPlayEngine {
@@ -88,6 +89,8 @@ private:
     // Threads still inside their end message when the next playback started; joined once they leave.
     std::vector<std::pair<std::thread, std::shared_ptr<std::atomic<bool>>>> m_leaving;
     std::mutex m_startStop;
+    // Orders a pause against the thread's own end (run state and the board's pause bit together).
+    std::mutex m_stateLock;
     std::atomic<int> m_runState{kPlayStopped};
     std::atomic<bool> m_finished{true};
     std::atomic<bool> m_draining{false};
