@@ -21,6 +21,7 @@ struct CCardHardwareConfig {
     hwsim::DriverFault fault = hwsim::DriverFault::None;
     std::string playPort = "null";
     std::string recordPort = "null";
+    std::shared_ptr<hwsim::ClockModel> clock;  // null: the board decodes its synthesisers
 };
 
 class CCardHardware : public CHardwareAccess {
