@@ -104,6 +104,7 @@ int CPlaySide::Build(const PlayFileFacts& facts, orbitrax::PlaySettings& out, or
         s.update = set.m_update && type != T::MTmcc && type != T::PartialTs;
         s.tdtTotUpdate = IsTdtTotType(type);
         s.sttUpdate = type == T::Atsc;
+        s.tdtTotUtc = type == T::Dvb;  // ARIB's time tables carry the local (Japan) time
         s.pcrBase = set.m_pcrBase;
         s.pcrExt = set.m_pcrExt;
         s.pcrPids = facts.pcrPids;

@@ -28,11 +28,20 @@ constexpr uint32_t kMinTsPacket = 188, kMaxTsPacket = 208;
 
 void SleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
-int64_t LocalNowSeconds() {
+int64_t LocalUtcOffsetSeconds() {
     const std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
-    return static_cast<int64_t>(now) + local.tm_gmtoff + kUnixEpochMjdSeconds;
+    return local.tm_gmtoff;
+}
+
+int64_t LocalNowSeconds() {
+    return static_cast<int64_t>(std::time(nullptr)) + LocalUtcOffsetSeconds() + kUnixEpochMjdSeconds;
+}
+
+uint64_t SteadyTenths() {
+    using namespace std::chrono;
+    return static_cast<uint64_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count() / 100) + 1;
 }
 
 }  // namespace
@@ -54,7 +63,7 @@ public:
         if (rc != 0) return rc;
         rc = StartPump();
         if (rc != 0) return rc;
-        m_restamper.Start(TimeCounter());
+        m_restamper.Start(TimeCounter(), HostTenths());
         return m_s.nonTs ? PlayNonTs() : PlayTs();
     }
 
@@ -389,8 +398,12 @@ private:
         in.bytesSent = m_bytesSent + m_batchFill;
         in.rate = m_s.playRate;
         in.nowSeconds = m_e.m_sinks.nowSeconds ? m_e.m_sinks.nowSeconds() : LocalNowSeconds();
+        in.utcOffsetSeconds = m_e.m_sinks.utcOffsetSeconds ? m_e.m_sinks.utcOffsetSeconds() : LocalUtcOffsetSeconds();
+        in.hostTenths = HostTenths();
         return in;
     }
+
+    uint64_t HostTenths() const { return m_e.m_sinks.hostTenths ? m_e.m_sinks.hostTenths() : SteadyTenths(); }
 
     void Phase(int phase) {
         if (m_e.m_sinks.post) m_e.m_sinks.post({EngineEvent::Phase, phase});
@@ -448,6 +461,9 @@ int CPlayEngine::Start(PlaySettings settings) {
     auto tsSize = [](uint32_t n) { return n >= kMinTsPacket && n <= kMaxTsPacket; };
     if (!settings.nonTs && (!tsSize(settings.filePacketSize) || !tsSize(settings.outputPacketSize)))
         return kPlayCannotStart;
+    if (settings.update && settings.sttUpdate && settings.timePacketMode == TimePacketMode::User &&
+        !UserTimeFitsStt(settings.userStartSeconds))
+        return kPlayUpdateError;
     if (settings.ramMode) {
         if (!settings.ram.buffer) return kPlayNoRamBuffer;
         if (settings.PassBytes() > settings.ram.size) return kPlayRangeTooLarge;

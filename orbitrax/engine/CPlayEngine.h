@@ -29,8 +29,12 @@ struct PlayEngineSinks {
     std::function<void(EngineEventMessage)> post;
     // Blocks until the main window has handled the message.
     std::function<void(EngineEventMessage)> send;
-    // Seconds from MJD 0 now (time-packet mode 1); empty: the system clock.
+    // Seconds from MJD 0 now in local time (time-packet mode 1); empty: the system clock.
     std::function<int64_t()> nowSeconds;
+    // Local time minus UTC, in seconds; empty: the system's zone now.
+    std::function<int64_t()> utcOffsetSeconds;
+    // A monotonic clock in tenths of a second, for the board's time-counter wraps; empty: the steady clock.
+    std::function<uint64_t()> hostTenths;
 };
 
 struct PlayEngineTimings {
@@ -49,7 +53,8 @@ public:
     CPlayEngine& operator=(const CPlayEngine&) = delete;
 
     // Starts the play thread (card configured by the caller). 0, or kPlayNoRamBuffer / kPlayRangeTooLarge
-    // for a RAM mode that cannot hold the range, kPlayCannotStart while a playback runs.
+    // for a RAM mode that cannot hold the range, kPlayCannotStart while a playback runs, kPlayUpdateError
+    // for an STT update from a user time before 1980-01-06 (no GPS time exists for it).
     int Start(PlaySettings settings);
     // Ends a pause, stops the thread and the pump, and waits for the thread. Safe from the handler of the
     // thread's own code-4 message. 0.

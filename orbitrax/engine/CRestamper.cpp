@@ -29,8 +29,9 @@ CRestamper::CRestamper(const PlaySettings& settings, std::function<TimeInputs()>
     if (settings.stressOn) m_pcr.SetStressPid(settings.stress.pid);
 }
 
-void CRestamper::Start(uint16_t timeCounter) {
-    m_timeTables.Start(m_s.timePacketMode, m_s.userStartSeconds, timeCounter);
+void CRestamper::Start(uint16_t timeCounter, uint64_t hostTenths) {
+    m_timeTables.SetTdtTotUtc(m_s.tdtTotUtc);
+    m_timeTables.Start(m_s.timePacketMode, m_s.userStartSeconds, timeCounter, hostTenths);
 }
 
 int CRestamper::Restamp(std::span<uint8_t> p, int64_t packetIndex, bool firstPass) {

@@ -104,6 +104,7 @@ protected:
         sinks.post = [this](EngineEventMessage e) { events.Add(e.event, e.value); };
         sinks.send = [this](EngineEventMessage e) { events.Add(e.event, e.value); };
         sinks.nowSeconds = [] { return int64_t{0}; };
+        sinks.utcOffsetSeconds = [] { return int64_t{0}; };
         PlayEngineTimings t;
         t.pumpWaitMs = 10;
         engine = std::make_unique<PlayEngine>(*sim.card, sinks, t);
@@ -501,6 +502,16 @@ TEST_F(PlayEngineTest, StartFailuresAreReportedAsCodes) {
     EXPECT_EQ(engine->Start(ram), kPlayRangeTooLarge);
     ram.count = 3;  // the start/stop range fits
     EXPECT_EQ(engine->Start(ram), 0);
+    engine->Stop();
+
+    // An STT cannot carry a user time before the GPS epoch.
+    PlaySettings stt = Ts(Bytes(188 * 4, 0x47), 4);
+    stt.update = stt.sttUpdate = true;
+    stt.timePacketMode = TimePacketMode::User;
+    stt.userStartSeconds = SecondsFromCivil({1979, 12, 31, 0, 0, 0});
+    EXPECT_EQ(engine->Start(stt), kPlayUpdateError);
+    stt.userStartSeconds = SecondsFromCivil({1980, 1, 6, 0, 0, 0});
+    EXPECT_EQ(engine->Start(stt), 0);
     engine->Stop();
 
     // Packet sizes no TS has (a damaged setting) are refused, not allocated.
