@@ -62,6 +62,10 @@ std::string WriteFile(const std::string& name, const Bytes& data) {
 struct Events {
     std::mutex lock;
     std::vector<std::pair<EngineEvent, intptr_t>> list;
+    void Clear() {
+        std::lock_guard<std::mutex> g(lock);
+        list.clear();
+    }
     void Add(EngineEvent c, intptr_t v) {
         std::lock_guard<std::mutex> g(lock);
         list.emplace_back(c, v);
@@ -140,11 +144,12 @@ protected:
         return got;
     }
 
-    // Runs the board until the playback has ended by itself, and returns what left the port.
+    // Runs the board until the playback has ended by itself and its end message is in, and returns what
+    // left the port.
     Bytes Drain() {
         EXPECT_TRUE(WaitUntil([&] {
             sim.Board().Advance(1'000'000);
-            return !engine->Playing();
+            return !engine->Playing() && events.Count(EngineEvent::RunEnded) > 0;
         }));
         return out->TakeAll();
     }
@@ -188,7 +193,7 @@ TEST_F(PlayEngineTest, WithoutLoopTheRangeLeavesOnceThenWholeNullPacketsAndResul
     // (the tail was once 0xFF stuffing, which no TS receiver can read).
     for (uint32_t size : {188u, 204u}) {
         SCOPED_TRACE(size);
-        events.list.clear();
+        events.Clear();
         std::vector<Bytes> packets;
         for (int i = 0; i < 30; ++i) packets.push_back(Packet(0x200, i, i));
         PlaySettings s = Ts(Join(packets), 30);
@@ -234,7 +239,7 @@ TEST_F(PlayEngineTest, AFileShorterThanItsRangeIsReadAgainFromTheRangeStart) {
     EXPECT_EQ(events.Count(EngineEvent::NewPass), 2);
 
     // A file that has nothing left at the range's start is a read error, not a loop without end.
-    events.list.clear();
+    events.Clear();
     s.startOffset = 12 * 188;
     ASSERT_EQ(engine->Start(s), 0);
     ASSERT_TRUE(WaitUntil([&] { return !engine->Playing(); }));
@@ -255,7 +260,7 @@ TEST_F(PlayEngineTest, ARamCopyFilledByAWholePassIsPlayedFromRamNextTime) {
     EXPECT_EQ(buffer, file);
     EXPECT_FALSE(engine->RamReload());
 
-    events.list.clear();
+    events.Clear();
     std::filesystem::remove(s.path);  // played from RAM, the file is not needed
     s.ram.reload = engine->RamReload();
     ASSERT_EQ(engine->Start(s), 0);
@@ -473,7 +478,7 @@ TEST_F(PlayEngineTest, MissingSyncByteFailsOnlyWithUpdate) {
     packets[1][0] = 0x46;
     for (bool update : {false, true}) {
         SCOPED_TRACE(update);
-        events.list.clear();
+        events.Clear();
         PlaySettings s = Ts(Join(packets), 2);
         s.update = update;
         ASSERT_EQ(engine->Start(s), 0);
@@ -531,7 +536,7 @@ TEST_F(PlayEngineTest, NonTsLoopsWithoutAGap) {
     for (std::size_t i = 0; i < file.size(); ++i) file[i] = static_cast<uint8_t>(i * 7 + 3);
     for (bool ram : {true, false}) {
         SCOPED_TRACE(ram);
-        events.list.clear();
+        events.Clear();
         PlaySettings s = Ts(file, 0);
         s.nonTs = true;
         s.startOffset = 100;
