@@ -24,6 +24,8 @@ class SynthClockModel : public ClockModel {
 public:
     void Write(uint32_t offset, uint32_t value) override;
     bool OutputBitRate(uint64_t& num, uint64_t& den) const override;
+    // What the board holds after the writes (read by tests between writes, not while the board runs).
+    const SynthDecoder& Decoder() const { return m_decoder; }
 
 private:
     SynthDecoder m_decoder;

@@ -43,7 +43,9 @@ void PlayStamper::Complete(uint8_t* bytes, uint64_t ticks) const {
     if (!p.HasSync()) return;
     if (p.HasPcr()) p.SetPcr(p.Pcr() + ticks);
     const std::size_t at = p.PayloadOffset();
-    if (!p.PayloadUnitStart() || !p.HasPayload() || at + 19 > ts::kPacketSize) return;
+    // The header's own flags say how many bytes it needs (14 for a PTS alone, 19 with a DTS): a PES start
+    // as late as byte 174 is completed as the engine shifted it.
+    if (!p.PayloadUnitStart() || !p.HasPayload() || at >= ts::kPacketSize) return;
     const std::span<uint8_t> pes(bytes + at, ts::kPacketSize - at);
     if (!ts::IsPesStart(pes) || !ts::StreamIdCarriesTimestamps(pes[3])) return;
     const ts::PesTimestamps found = ts::FindPesTimestamps(pes);

@@ -28,16 +28,27 @@ struct CTableAnalysis::Pending {
     uint8_t cc = 0;
     uint8_t previousTableId = 0xFF;
     bool counted = false;
+    // The section began as the first of its packet but too short to classify there: its start packet is
+    // classified (with this count-packet flag) once enough bytes are in hand.
+    bool deferred = false;
+    bool startCountPacket = false;
     size_t have = 0;
     int packets = 0;
     uint8_t data[kSectionBytes];
 
-    void Append(const uint8_t* bytes, size_t count) {
-        const size_t room = (total >= 0 ? size_t(total) : kSectionBytes) - have;
-        count = std::min(count, room);
-        std::memcpy(data + have, bytes, count);
-        have += count;
-        if (total < 0 && have >= 3) total = int(((data[1] & 0x0F) << 8 | data[2]) + 3);
+    // Takes bytes up to the section's end (up to its 3 header bytes while its length is open); returns
+    // how many were taken, so that bytes beyond the section are seen as such.
+    size_t Append(const uint8_t* bytes, size_t count) {
+        size_t taken = 0;
+        while (count > 0) {
+            const size_t limit = total >= 0 ? size_t(total) : ts::kSectionHeaderBytes;
+            if (have >= limit) break;
+            const size_t n = std::min(count, limit - have);
+            std::memcpy(data + have, bytes, n);
+            have += n, bytes += n, count -= n, taken += n;
+            if (total < 0 && have >= ts::kSectionHeaderBytes) total = int(ts::SectionTotal(data));
+        }
+        return taken;
     }
     bool Complete() const { return total >= 0 && have >= size_t(total); }
 };
@@ -196,11 +207,10 @@ void CTableAnalysis::Sections(Pass pass, ts::PacketView packet, size_t off, Sect
         }
         const size_t pointer = pkt[off];
         if (Pending* pd = PendingFor(pid)) {
-            const size_t before = pd->have;
-            pd->Append(pkt + off + 1, pointer);
             // The classifier takes the bytes before the pointer only when they end the section exactly.
-            const bool exact = pd->have - before == pointer;
+            const bool exact = pd->Append(pkt + off + 1, pointer) == pointer && pd->Complete();
             if (pd->Complete() && (exact || !classify)) {
+                if (classify) ClassifyDeferredStart(*pd, rule, scrambling, ruleArg);
                 const Section s{pid, pd->tableId, true, !pd->counted, pd->data, pd->have};
                 Deliver(pass, rule, s, scrambling, ruleArg);
             }
@@ -238,8 +248,9 @@ void CTableAnalysis::Sections(Pass pass, ts::PacketView packet, size_t off, Sect
             pd->previousTableId = previous;
             pd->Append(pkt + pos, kPacket - pos);
             if (classify && first) {
-                Deliver(pass, rule, Section{pid, tid, countPacket, true, pd->data, pd->have}, scrambling, ruleArg);
-                pd->counted = true;
+                pd->deferred = true;
+                pd->startCountPacket = countPacket;
+                ClassifyDeferredStart(*pd, rule, scrambling, ruleArg);
             }
             break;
         }
@@ -254,12 +265,30 @@ void CTableAnalysis::Sections(Pass pass, ts::PacketView packet, size_t off, Sect
     pd->packets++;
     if (off < kPacket) pd->Append(pkt + off, kPacket - off);
     const bool complete = pd->Complete();
+    if (classify) {
+        ClassifyDeferredStart(*pd, rule, scrambling, ruleArg);
+        if (pd->deferred) return;  // still too short to say what it is
+    }
     if (classify || complete) {
         const Section s{pid, pd->tableId, true, complete && !pd->counted, pd->data, pd->have};
         if (complete) pd->counted = true;
         Deliver(pass, rule, s, scrambling, ruleArg);
     }
     if (complete) DropPending(pid);
+}
+
+// The first section of a start packet that runs past it is classified (and its start packet counted)
+// as soon as the bytes the classification reads are there, never from a header cut short: the PAT's and
+// PMT's version (and the PMT's program number), and on the ATSC base PID the rating region and
+// current_next_indicator, lie within the first six bytes; the other rules go by PID and table_id alone.
+void CTableAnalysis::ClassifyDeferredStart(Pending& pd, SectionRule rule, uint32_t scrambling, uint32_t ruleArg) {
+    using R = SectionRule;
+    const size_t reads = rule == R::Pat || rule == R::Pmt || rule == R::AtscBase ? 6 : 1;
+    if (!pd.deferred || (pd.have < reads && !pd.Complete())) return;
+    pd.deferred = false;
+    pd.counted = true;
+    ClassifySection(rule, Section{pd.pid, pd.tableId, pd.startCountPacket, true, pd.data, pd.have}, scrambling,
+                    ruleArg);
 }
 
 void CTableAnalysis::Deliver(Pass pass, SectionRule rule, const Section& s, uint32_t scrambling,

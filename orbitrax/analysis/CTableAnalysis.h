@@ -94,6 +94,7 @@ private:
     void Sections(Pass pass, ts::PacketView packet, size_t offset, SectionRule rule, uint32_t scrambling = 0,
                   uint32_t ruleArg = 0);
     void Deliver(Pass pass, SectionRule rule, const Section& s, uint32_t scrambling, uint32_t ruleArg);
+    void ClassifyDeferredStart(Pending& pd, SectionRule rule, uint32_t scrambling, uint32_t ruleArg);
     Pending* PendingFor(uint16_t pid);
     Pending* NewPending(uint16_t pid);
     void DropPending(uint16_t pid);

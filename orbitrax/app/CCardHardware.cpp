@@ -33,6 +33,7 @@ CCardHardware::CCardHardware(CCardHardwareConfig config) : m_config(std::move(co
     bus.mainBoards = m_config.mainBoards;
     bus.optionBoard = static_cast<int>(m_config.optionBoard);
     bus.fault = m_config.fault;
+    bus.clock = m_config.clock;
     m_bus = std::make_shared<hwsim::PciBus>(bus);
     orbitrax::CardSinks sinks;
     sinks.log = [](const std::string& line) { platform::TraceLine(line); };

@@ -23,6 +23,7 @@ struct CCardHardwareConfig {
     std::string playPort = "null";
     std::string recordPort = "null";
     std::string modulatorFolder;  // the modulator's FPGA files; empty: ./kvr_config
+    std::shared_ptr<hwsim::ClockModel> clock;  // null: the board decodes its synthesisers
 };
 
 class CCardHardware : public CHardwareAccess {

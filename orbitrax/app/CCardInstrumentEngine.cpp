@@ -90,8 +90,11 @@ int CCardInstrumentEngine::ProgramPlayClock(const orbitrax::PlaySettings& settin
     const orbitrax::ClockSource source = settings.internalReference ? orbitrax::ClockSource::Internal : s.m_clockSource;
     int rc = m_clock.ProgramReferenceClock(source, settings.synthRate, m_inst.Is310mPortMode());
     if (rc < 0) return rc;
+    // In SMPTE 310M port mode the play start programs the synthesiser undoubled, so that the 310M
+    // clock-control value stays as the reference set it.
     orbitrax::RateRatio made;
-    return orbitrax::ProgramPlayRate(m_clock, settings.synthRate.num, settings.synthRate.den, made);
+    return orbitrax::ProgramPlayRate(m_clock, settings.synthRate.num, settings.synthRate.den, made,
+                                     !m_inst.Is310mPortMode());
 }
 
 int CCardInstrumentEngine::SetupOptionPortForPlay() {

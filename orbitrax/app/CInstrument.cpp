@@ -506,6 +506,8 @@ int CInstrument::Serialize(ArchiveReader& ar) {
     // A packet size no output can have (a damaged or foreign file) would size the player's packet
     // buffer: the one in use stays.
     if (!IsOutputPacketSize(rec.settings.m_packetSize)) rec.settings.m_packetSize = m_s.m_packetSize;
+    // A stress beyond what the setter takes (amplitude, period, pattern) keeps the one in use.
+    if (rec.settings.SetPcrStress(rec.settings.PcrStress()) != kInstrumentOk) rec.settings.SetPcrStress(m_s.PcrStress());
     ApplyLoadedRecord(rec);
     if (rec.timePacketClockLocal != clockBefore)
         m_timePacketClock = CTimePacketClock::FromLocal(rec.timePacketClockLocal);

@@ -55,8 +55,9 @@ int CPlaySide::Build(const PlayFileFacts& facts, orbitrax::PlaySettings& out, or
     }
     int64_t firstIndex = static_cast<int64_t>(s.startOffset / filePacket);
     if (type == T::IsdbT && facts.isdbtFrameLength > 0 && !nonTs) {
-        // Whole frames only: the start rounded up, the count down, to twice the frame's packets.
-        const uint64_t frame = 2ull * facts.isdbtFrameLength;
+        // Whole frames only: the start rounded up, the count down. The analysis's frame length already
+        // counts the two halves of the frame (2 x B x M packets): it is not doubled again here.
+        const uint64_t frame = facts.isdbtFrameLength;
         const uint64_t firstPacket = (s.startOffset / filePacket + frame - 1) / frame * frame;
         s.startOffset = firstPacket * filePacket;
         s.count = s.count / frame * frame;
@@ -103,6 +104,7 @@ int CPlaySide::Build(const PlayFileFacts& facts, orbitrax::PlaySettings& out, or
         s.update = set.m_update && type != T::MTmcc && type != T::PartialTs;
         s.tdtTotUpdate = IsTdtTotType(type);
         s.sttUpdate = type == T::Atsc;
+        s.tdtTotUtc = type == T::Dvb;  // ARIB's time tables carry the local (Japan) time
         s.pcrBase = set.m_pcrBase;
         s.pcrExt = set.m_pcrExt;
         s.pcrPids = facts.pcrPids;

@@ -19,7 +19,7 @@ struct PlayFileFacts {
     int64_t fileSize = 0;
     int64_t headerOffset = 0;
     int filePacketSize = 188;
-    uint32_t isdbtFrameLength = 0;  // packets of one OFDM frame; 0 when not ISDB-T
+    uint32_t isdbtFrameLength = 0;  // the analysis's frame length (2 x B x M packets); 0 when not ISDB-T
     bool isdbTsb = false;
     std::vector<orbitrax::PlayPcrPid> pcrPids;
     std::array<uint16_t, 8192> entryOfPid{};

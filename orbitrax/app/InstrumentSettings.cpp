@@ -45,7 +45,8 @@ int InstrumentSettings::SetPcrInitial(uint64_t base, uint16_t ext) {
 }
 
 int InstrumentSettings::SetPcrStress(const PcrStressSetting& st) {
-    if (!orbitrax::IsStressPattern(st.pattern) || !InRange(st.pid, -1, kPidLimit) || !InRange(st.pid2, -1, kPidLimit))
+    if (!orbitrax::IsStressPattern(st.pattern) || !InRange(st.pid, -1, kPidLimit) || !InRange(st.pid2, -1, kPidLimit) ||
+        !orbitrax::StressShapeInRange(st.pattern, st.amplitude, st.period))
         return kInstrumentRefused;
     m_pcrStressOn = st.on;
     m_pcrStressPid = static_cast<int16_t>(st.pid);

@@ -142,7 +142,7 @@ int CClockProgrammer::ProgramRateClock(uint32_t n, uint32_t m, bool doubling, Ra
     return kClockOk;
 }
 
-int ProgramPlayRate(CClockProgrammer& clock, uint64_t n, uint64_t m, RateRatio& stored) {
+int ProgramPlayRate(CClockProgrammer& clock, uint64_t n, uint64_t m, RateRatio& stored, bool doubling) {
     if (!RatioInRange(n, m)) return kClockOutOfRange;
     RateRatio asked;
     ReduceRatio(static_cast<uint32_t>(n), static_cast<uint32_t>(m), asked);
@@ -155,7 +155,7 @@ int ProgramPlayRate(CClockProgrammer& clock, uint64_t n, uint64_t m, RateRatio& 
         return kClockOk;
     }
     RateRatio made;
-    int rc = clock.ProgramRateClock(asked.num, asked.den, true, made);
+    int rc = clock.ProgramRateClock(asked.num, asked.den, doubling, made);
     if (rc != kClockOk) return rc;
     return ReduceRatio(made.num, made.den, stored);
 }

@@ -65,10 +65,10 @@ private:
 };
 
 // The play-rate setters' path. The ratio is checked (terms 1 to 2 000 000 000, 0.001 to 250 Mbit/s),
-// reduced and programmed with doubling; `stored` receives the ratio the synthesiser makes, reduced. With an
+// reduced and programmed (with doubling unless told otherwise); `stored` receives the ratio the synthesiser makes, reduced. With an
 // external parallel or serial clock the reference is searched again for the new byte clock instead. On
 // any failure `stored` and the board's rate stay as they were.
-int ProgramPlayRate(CClockProgrammer& clock, uint64_t n, uint64_t m, RateRatio& stored);
+int ProgramPlayRate(CClockProgrammer& clock, uint64_t n, uint64_t m, RateRatio& stored, bool doubling = true);
 // The same from a typed rate, through RateToRatio.
 int ProgramPlayRateMbps(CClockProgrammer& clock, double mbps, RateRatio& stored);
 

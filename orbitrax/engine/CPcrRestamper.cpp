@@ -1,5 +1,9 @@
 #include "orbitrax/engine/CPcrRestamper.h"
 
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
 namespace orbitrax {
 
 uint64_t WrapPcr(__int128 ticks) {
@@ -27,8 +31,10 @@ __int128 TimeBase::Ticks(int64_t packets) const {
 void CPcrRestamper::PcrField(int pid, uint8_t out[6]) {
     __int128 value = m_initial;
     if (m_stress && pid == m_stressPid) {
-        // The deviation goes in as a 32-bit integer, truncated.
-        value += static_cast<int32_t>(m_stress->StressValue());
+        // The deviation goes in as a 32-bit integer, truncated, and held to that range (a saw reaches
+        // twice its amplitude; converting a double beyond it is undefined).
+        const double v = std::trunc(m_stress->StressValue());
+        value += static_cast<int32_t>(std::clamp(v, double(INT32_MIN), double(INT32_MAX)));
     }
     ts::EncodePcr(WrapPcr(value), out);
 }

@@ -29,6 +29,16 @@ struct PcrStressSettings {
 constexpr int32_t kMaxStressAmplitude = 135000000;  // five seconds of 27 MHz
 constexpr const char* kStressAlreadyAppliedText = "PCR Stress Function already applied";
 
+// What any stress kept in the settings must satisfy, however it was set or loaded: an amplitude of at most
+// five seconds either way, and for the waveforms that step through a period, 1 to 3000 PCRs. (The remote
+// side's own limits below are narrower.)
+constexpr int32_t kMaxStressPeriod = 3000;
+constexpr bool StressShapeInRange(StressPattern pattern, int64_t amplitude, int64_t period) {
+    if (amplitude < -kMaxStressAmplitude || amplitude > kMaxStressAmplitude) return false;
+    if (pattern == StressPattern::Random || pattern == StressPattern::Offset) return true;
+    return period >= 1 && period <= kMaxStressPeriod;
+}
+
 // 0 when the settings are within the limits the remote side enforces, else -1 with *field naming the
 // first offending value ("PID", "amplitude", "period", "pulse width", "pattern").
 int CheckStressLimits(const PcrStressSettings& s, const char** field = nullptr);

@@ -28,11 +28,20 @@ constexpr uint32_t kMinTsPacket = 188, kMaxTsPacket = 208;
 
 void SleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
-int64_t LocalNowSeconds() {
+int64_t LocalUtcOffsetSeconds() {
     const std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
-    return static_cast<int64_t>(now) + local.tm_gmtoff + kUnixEpochMjdSeconds;
+    return local.tm_gmtoff;
+}
+
+int64_t LocalNowSeconds() {
+    return static_cast<int64_t>(std::time(nullptr)) + LocalUtcOffsetSeconds() + kUnixEpochMjdSeconds;
+}
+
+uint64_t SteadyTenths() {
+    using namespace std::chrono;
+    return static_cast<uint64_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count() / 100) + 1;
 }
 
 }  // namespace
@@ -54,7 +63,7 @@ public:
         if (rc != 0) return rc;
         rc = StartPump();
         if (rc != 0) return rc;
-        m_restamper.Start(TimeCounter());
+        m_restamper.Start(TimeCounter(), HostTenths());
         return m_s.nonTs ? PlayNonTs() : PlayTs();
     }
 
@@ -125,17 +134,36 @@ private:
         return got;
     }
 
+    // A whole range is in the RAM copy: it stays valid for the next playbacks until a reload is asked.
+    void CopyComplete() {
+        if (!m_copying) return;
+        m_copying = false;
+        m_e.m_ramReload = false;
+    }
+
     // Back to the start of the range for the next pass; a completed RAM copy is played from now on.
     int Rewind(bool copyComplete) {
         if (m_copying && copyComplete) {
-            m_copying = false;
+            CopyComplete();
             m_fromRam = true;
-            m_e.m_ramReload = false;
             m_file.Close();
             Phase(kPhaseRam);
         }
         if (m_fromRam) return 0;
         return OpenAtStart();
+    }
+
+    // The end of the file met inside the range: open it again at the range's start (code 5, and the
+    // counters continue as on a later pass), without ending the pass.
+    int ReopenAfterEndOfFile(bool nothingRead) {
+        if (nothingRead || m_fromRam) return kPlayReadError;
+        m_file.Close();
+        const int rc = OpenAtStart();
+        if (rc != 0) return rc;
+        m_firstPass = false;
+        const uint64_t passes = ++m_e.m_passes;
+        if (m_e.m_sinks.post) m_e.m_sinks.post({EngineEvent::NewPass, static_cast<intptr_t>(passes)});
+        return 0;
     }
 
     void NewPass() {
@@ -152,23 +180,23 @@ private:
         const std::size_t outSize = m_s.outputPacketSize;
         std::vector<uint8_t> packet(std::max(fileSize, outSize) + 4, 0xFF);
         std::vector<uint8_t> null(outSize);
-        uint64_t count = m_s.count;
+        const uint64_t count = m_s.count;
         uint64_t index = 0;
+        bool wrapped = false;  // the file was just opened again at the range's start
         while (Running()) {
             std::fill(packet.begin() + fileSize, packet.end(), 0xFF);
             long got = Fetch(packet.data(), index * fileSize, fileSize);
             if (got < 0) return kPlayReadError;
             if (static_cast<std::size_t>(got) < fileSize) {
-                // The file ends before the range does: a pass ends here.
-                if (index == 0) return kPlayReadError;
-                if (!m_s.loop) return Finish();
-                if (m_copying) count = index;  // the RAM copy holds what the file had
-                int rc = Rewind(m_copying);
+                // The file has become shorter than its range: it is read again from the range's start
+                // and the pass goes on counting, so the range keeps its length (a RAM copy being filled
+                // holds what was sent). A file that yields nothing even there is a read error.
+                int rc = ReopenAfterEndOfFile(wrapped || index == 0);
                 if (rc != 0) return rc;
-                index = 0;
-                NewPass();
+                wrapped = true;
                 continue;
             }
+            wrapped = false;
             if (m_s.update) {
                 if (packet[0] != 0x47) return kPlaySyncByteError;
                 if (m_restamper.Restamp(std::span<uint8_t>(packet.data(), packet.size()), static_cast<int64_t>(index),
@@ -186,7 +214,10 @@ private:
             }
             m_e.m_packets = ++index;
             if (index >= count) {
-                if (!m_s.loop) return Finish();
+                if (!m_s.loop) {
+                    CopyComplete();
+                    return Finish(std::span<const uint8_t>(packet.data(), outSize));
+                }
                 rc = Rewind(true);
                 if (rc != 0) return rc;
                 index = 0;
@@ -201,8 +232,9 @@ private:
     int PlayNonTs() {
         std::vector<uint8_t> out(4096);
         uint64_t offset = 0;
-        uint64_t count = m_s.count;
+        const uint64_t count = m_s.count;
         std::size_t have = 0;
+        bool wrapped = false;
         while (Running()) {
             // 47 words from disk, 1024 from RAM (once the copy is complete).
             const std::size_t block = m_fromRam ? 4096 : 188;
@@ -212,15 +244,21 @@ private:
             have += static_cast<std::size_t>(got);
             offset += static_cast<uint64_t>(got);
             m_e.m_packets = offset;
-            const bool passEnds = offset >= count || static_cast<std::size_t>(got) < want;
-            if (passEnds) {
-                if (offset == 0) return kPlayReadError;
+            if (offset < count && static_cast<std::size_t>(got) < want) {
+                // As for TS: the shortened file goes on from the range's start.
+                int rc = ReopenAfterEndOfFile((wrapped && got == 0) || offset == 0);
+                if (rc != 0) return rc;
+                wrapped = true;
+                continue;
+            }
+            if (got > 0) wrapped = false;
+            if (offset >= count) {
                 if (!m_s.loop) {
+                    CopyComplete();
                     int rc = Emit(out.data(), have);
-                    return rc != 0 ? rc : Finish();
+                    return rc != 0 ? rc : Finish({});
                 }
-                if (m_copying) count = offset;
-                int rc = Rewind(m_copying);
+                int rc = Rewind(true);
                 if (rc != 0) return rc;
                 offset = 0;
                 NewPass();
@@ -270,35 +308,80 @@ private:
         return 0;
     }
 
-    // The end of a range without loop: the pump sends only whole 4096-byte blocks, so the tail is completed
-    // with 0xFF stuffing (and one block more, which the level register's 128-byte units may hide), then the
-    // board's FIFO is left to empty before the pump stops.
-    int Finish() {
+    // The end of a range without loop. The pump sends only whole 4096-byte blocks, so the tail is
+    // completed up to a block boundary (and one block more, which the level register's 128-byte units
+    // may hide): for TS with whole null packets of the output size, so that a receiver never meets bytes
+    // that are no packet; for Non TS with 0xFF. Then the board's FIFO is left to empty before the pump
+    // stops, for at most the time its content takes at the programmed rate (a board without an output
+    // clock never empties it): past that the playback ends with an output error.
+    int Finish(std::span<const uint8_t> lastPacket) {
         m_e.m_draining = true;
-        const std::size_t pad = (kiva::kBlockBytes - (m_bytesSent + m_batchFill) % kiva::kBlockBytes) %
-                                    kiva::kBlockBytes + kiva::kBlockBytes;
-        std::vector<uint8_t> stuffing(pad, 0xFF);
-        int rc = Emit(stuffing.data(), stuffing.size());
+        int rc = lastPacket.empty() ? StuffWithFF() : StuffWithNullPackets(lastPacket);
         if (rc == 0) rc = Flush();
         if (rc != 0) return rc;
         // A range shorter than the pump's prefill never starts the output by itself: once the pump has
         // armed the FIFO and queued data, the output is started here. The end is an empty FIFO after the
         // pump has handed every block over (asked first, so that no block is still on its way in); a board
         // that drains faster than it is fed may never be seen holding anything.
+        using Clock = std::chrono::steady_clock;
+        uint32_t lowest = UINT32_MAX;
+        Clock::time_point deadline{};
         while (Running()) {
             const bool handedOver = m_card.PlayPumpDrained();
             uint32_t level = 0, control = 0;
             if (m_card.ReadRegister(kiva::kBoardSpace, kiva::kRegPlayLevel, level) < 0 ||
                 m_card.ReadRegister(kiva::kBoardSpace, kiva::kRegFifoControl, control) < 0)
                 break;
-            const bool isEmpty = (level & 0x1FFFFu) == 0;
+            level &= 0x1FFFFu;
+            const bool isEmpty = level == 0;
             if (!isEmpty && control != kFifoPlayRun)
                 m_card.WriteRegister(kiva::kBoardSpace, kiva::kRegFifoControl, kFifoPlayRun);
             if (handedOver && isEmpty)
                 break;
+            // Each step down of the level (and every moment of a pause) gives the rest its time again.
+            const auto now = Clock::now();
+            if (level < lowest || m_e.m_runState.load() == kPlayPaused || deadline == Clock::time_point{}) {
+                lowest = std::min(lowest, level);
+                deadline = now + DrainAllowance(level);
+            } else if (now > deadline) {
+                return kPlayOutputError;
+            }
             SleepMs(m_e.m_timings.drainPollMs);
         }
         return Running() ? kPlayEnded : kStopped;
+    }
+
+    // Twice the time the FIFO's content (the level in 128-byte units, or the whole 8 MiB when full) and the
+    // pump's queue take at the play rate, and the grace of the timings on top.
+    std::chrono::milliseconds DrainAllowance(uint32_t level) const {
+        const uint64_t fifoBytes = level >= 0x10000u ? uint64_t{8} << 20 : uint64_t{level} * 128;
+        const uint64_t bytes = fifoBytes + kBatchBytes + 2 * kiva::kBlockBytes;
+        const uint64_t num = std::max<uint32_t>(m_s.playRate.num, 1), den = std::max<uint32_t>(m_s.playRate.den, 1);
+        const uint64_t ms = bytes * 8 * den * 1000 / (uint64_t{27'000'000} * num);
+        return std::chrono::milliseconds(2 * ms + static_cast<uint64_t>(m_e.m_timings.drainGraceMs));
+    }
+
+    uint64_t Queued() const { return m_bytesSent + m_batchFill; }
+
+    std::size_t TailBytes() const {
+        return (kiva::kBlockBytes - Queued() % kiva::kBlockBytes) % kiva::kBlockBytes + kiva::kBlockBytes;
+    }
+
+    int StuffWithFF() {
+        std::vector<uint8_t> stuffing(TailBytes(), 0xFF);
+        return Emit(stuffing.data(), stuffing.size());
+    }
+
+    // Null packets until a block boundary falls on a packet boundary, at least one block on.
+    int StuffWithNullPackets(std::span<const uint8_t> lastPacket) {
+        std::vector<uint8_t> null(lastPacket.size());
+        MakeNullPacket(null, lastPacket);
+        const uint64_t target = Queued() + TailBytes();
+        while (Queued() < target || Queued() % kiva::kBlockBytes != 0) {
+            const int rc = Emit(null.data(), null.size());
+            if (rc != 0) return rc;
+        }
+        return 0;
     }
 
     // ---- Time tables ----
@@ -315,8 +398,12 @@ private:
         in.bytesSent = m_bytesSent + m_batchFill;
         in.rate = m_s.playRate;
         in.nowSeconds = m_e.m_sinks.nowSeconds ? m_e.m_sinks.nowSeconds() : LocalNowSeconds();
+        in.utcOffsetSeconds = m_e.m_sinks.utcOffsetSeconds ? m_e.m_sinks.utcOffsetSeconds() : LocalUtcOffsetSeconds();
+        in.hostTenths = HostTenths();
         return in;
     }
+
+    uint64_t HostTenths() const { return m_e.m_sinks.hostTenths ? m_e.m_sinks.hostTenths() : SteadyTenths(); }
 
     void Phase(int phase) {
         if (m_e.m_sinks.post) m_e.m_sinks.post({EngineEvent::Phase, phase});
@@ -374,6 +461,9 @@ int CPlayEngine::Start(PlaySettings settings) {
     auto tsSize = [](uint32_t n) { return n >= kMinTsPacket && n <= kMaxTsPacket; };
     if (!settings.nonTs && (!tsSize(settings.filePacketSize) || !tsSize(settings.outputPacketSize)))
         return kPlayCannotStart;
+    if (settings.update && settings.sttUpdate && settings.timePacketMode == TimePacketMode::User &&
+        !UserTimeFitsStt(settings.userStartSeconds))
+        return kPlayUpdateError;
     if (settings.ramMode) {
         if (!settings.ram.buffer) return kPlayNoRamBuffer;
         if (settings.PassBytes() > settings.ram.size) return kPlayRangeTooLarge;
@@ -410,8 +500,13 @@ void CPlayEngine::Run() {
         rc = 0;
     }
     m_lastResult = rc;
-    m_runState = kPlayStopped;
-    m_finished = true;
+    {
+        // A pause that came while the thread was ending must not outlive it: its bit would hold the
+        // board paused with nothing playing.
+        std::lock_guard<std::mutex> g(m_stateLock);
+        if (m_runState.exchange(kPlayStopped) == kPlayPaused) m_card.SetPause(false);
+        m_finished = true;
+    }
     // Sent last: the window's reaction stops the playback, which must find the thread done.
     if (rc != 0 && m_sinks.send) m_sinks.send({EngineEvent::RunEnded, rc});
 }
@@ -432,7 +527,8 @@ int CPlayEngine::Stop() {
 
 int CPlayEngine::Pause() {
     std::lock_guard<std::mutex> g(m_startStop);
-    const int state = m_runState.load();
+    std::lock_guard<std::mutex> ordered(m_stateLock);
+    const int state = m_finished.load() ? kPlayStopped : m_runState.load();
     if (state == kPlayRunning) {
         m_card.SetPause(true);
         m_runState = kPlayPaused;

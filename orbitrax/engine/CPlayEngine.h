@@ -29,8 +29,12 @@ struct PlayEngineSinks {
     std::function<void(EngineEventMessage)> post;
     // Blocks until the main window has handled the message.
     std::function<void(EngineEventMessage)> send;
-    // Seconds from MJD 0 now (time-packet mode 1); empty: the system clock.
+    // Seconds from MJD 0 now in local time (time-packet mode 1); empty: the system clock.
     std::function<int64_t()> nowSeconds;
+    // Local time minus UTC, in seconds; empty: the system's zone now.
+    std::function<int64_t()> utcOffsetSeconds;
+    // A monotonic clock in tenths of a second, for the board's time-counter wraps; empty: the steady clock.
+    std::function<uint64_t()> hostTenths;
 };
 
 struct PlayEngineTimings {
@@ -38,6 +42,7 @@ struct PlayEngineTimings {
     int pumpWaitMs = 500;
     int stopPollMs = 200;
     int drainPollMs = 1;  // at the end of a range without loop, until the board's FIFO is empty
+    int drainGraceMs = 2000;  // beyond the FIFO's time at the play rate, before an output error
 };
 
 class CPlayEngine {
@@ -48,7 +53,8 @@ public:
     CPlayEngine& operator=(const CPlayEngine&) = delete;
 
     // Starts the play thread (card configured by the caller). 0, or kPlayNoRamBuffer / kPlayRangeTooLarge
-    // for a RAM mode that cannot hold the range, kPlayCannotStart while a playback runs.
+    // for a RAM mode that cannot hold the range, kPlayCannotStart while a playback runs, kPlayUpdateError
+    // for an STT update from a user time before 1980-01-06 (no GPS time exists for it).
     int Start(PlaySettings settings);
     // Ends a pause, stops the thread and the pump, and waits for the thread. Safe from the handler of the
     // thread's own code-4 message. 0.
@@ -88,6 +94,8 @@ private:
     // Threads still inside their end message when the next playback started; joined once they leave.
     std::vector<std::pair<std::thread, std::shared_ptr<std::atomic<bool>>>> m_leaving;
     std::mutex m_startStop;
+    // Orders a pause against the thread's own end (run state and the board's pause bit together).
+    std::mutex m_stateLock;
     std::atomic<int> m_runState{kPlayStopped};
     std::atomic<bool> m_finished{true};
     std::atomic<bool> m_draining{false};

@@ -9,6 +9,11 @@ namespace orbitrax {
 
 namespace {
 
+// With null insertion the file's packets keep the default rate and leave one per file packet at that
+// rate: their time base counts file packets. Counting output packets would make PTS - PCR slide by the
+// size difference (a 188-byte file played as 204 drifts 4.7 s per million packets).
+uint32_t TimeBasePacketSize(const PlaySettings& s) { return s.insertion ? s.filePacketSize : s.outputPacketSize; }
+
 std::optional<CPcrStress> StressFor(const PlaySettings& s) {
     if (!s.stressOn) return std::nullopt;
     return CPcrStress(s.stress, s.stressSeed);
@@ -20,12 +25,13 @@ CRestamper::CRestamper(const PlaySettings& settings, std::function<TimeInputs()>
     : m_s(settings),
       m_time(std::move(time)),
       m_pcr(settings.pcrBase * 300 + settings.pcrExt, StressFor(settings)),
-      m_timeBase(TimeBase::For(settings.outputPacketSize, settings.timeBase)) {
+      m_timeBase(TimeBase::For(TimeBasePacketSize(settings), settings.timeBase)) {
     if (settings.stressOn) m_pcr.SetStressPid(settings.stress.pid);
 }
 
-void CRestamper::Start(uint16_t timeCounter) {
-    m_timeTables.Start(m_s.timePacketMode, m_s.userStartSeconds, timeCounter);
+void CRestamper::Start(uint16_t timeCounter, uint64_t hostTenths) {
+    m_timeTables.SetTdtTotUtc(m_s.tdtTotUtc);
+    m_timeTables.Start(m_s.timePacketMode, m_s.userStartSeconds, timeCounter, hostTenths);
 }
 
 int CRestamper::Restamp(std::span<uint8_t> p, int64_t packetIndex, bool firstPass) {

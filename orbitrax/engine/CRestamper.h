@@ -21,7 +21,7 @@ public:
     CRestamper(const PlaySettings& settings, std::function<TimeInputs()> time);
 
     // Takes the time tables' counter base: once before the first packet goes out.
-    void Start(uint16_t timeCounter);
+    void Start(uint16_t timeCounter, uint64_t hostTenths = 0);
     // 0, or kPlaySyncByteError when the packet does not start with 0x47. `packet` holds at least 188 bytes;
     // `packetIndex` counts packets from the start of the pass.
     int Restamp(std::span<uint8_t> packet, int64_t packetIndex, bool firstPass);

@@ -106,6 +106,14 @@ bool RewriteStt(std::span<uint8_t> packet, uint32_t systemTime) {
     return ts::WriteSectionCrc(p.subspan(s, 3 + len), 3 + len - 4);
 }
 
+bool ReadSttGpsUtcOffset(std::span<const uint8_t> packet, uint8_t& offset) {
+    auto p = Head(packet);
+    size_t s = 0;
+    if (!SttAt(p, s)) return false;
+    offset = p[s + 13];
+    return true;
+}
+
 bool ReadSttTime(std::span<const uint8_t> packet, uint32_t& systemTime) {
     auto p = Head(packet);
     size_t s = 0;
@@ -115,11 +123,13 @@ bool ReadSttTime(std::span<const uint8_t> packet, uint32_t& systemTime) {
     return true;
 }
 
-void CTimeTableClock::Start(TimePacketMode mode, int64_t userStart, uint16_t timeCounter) {
+void CTimeTableClock::Start(TimePacketMode mode, int64_t userStart, uint16_t timeCounter, uint64_t hostTenths) {
+    const bool utc = m_tdtTotUtc;
     *this = CTimeTableClock{};
+    m_tdtTotUtc = utc;
     m_mode = mode;
     m_userStart = ClampToMjdRange(userStart);
-    Observe(timeCounter);
+    Observe(timeCounter, hostTenths);
     TakeCounterBase();
     if (mode == TimePacketMode::User) {
         m_haveBase = true;
@@ -127,15 +137,23 @@ void CTimeTableClock::Start(TimePacketMode mode, int64_t userStart, uint16_t tim
     }
 }
 
-void CTimeTableClock::Observe(uint16_t counter) {
+void CTimeTableClock::Observe(uint16_t counter, uint64_t hostTenths) {
+    constexpr int64_t kWrap = 65536;
     if (!m_seenCounter) {
         m_seenCounter = true;
         m_counter = counter;
     } else {
-        // The counter is 16 bits; a step backwards is a wrap.
-        m_counter += static_cast<uint16_t>(counter - m_lastCounter);
+        // The counter is 16 bits; a step backwards is a wrap. Wraps that went by unseen (a long pause
+        // with no time section read) are the host clock's elapsed time, rounded to whole wraps.
+        int64_t step = static_cast<uint16_t>(counter - m_lastCounter);
+        if (hostTenths != 0 && m_lastHostTenths != 0 && hostTenths > m_lastHostTenths) {
+            const int64_t elapsed = static_cast<int64_t>(hostTenths - m_lastHostTenths);
+            if (elapsed > kWrap / 2) step += (elapsed - step + kWrap / 2) / kWrap * kWrap;
+        }
+        m_counter += static_cast<uint64_t>(step);
     }
     m_lastCounter = counter;
+    m_lastHostTenths = hostTenths;
 }
 
 void CTimeTableClock::TakeCounterBase() {
@@ -156,10 +174,12 @@ int64_t CTimeTableClock::SecondsPlayed(const TimeInputs& in) {
 }
 
 bool CTimeTableClock::RewriteTdtTotPacket(std::span<uint8_t> packet, const TimeInputs& in) {
-    Observe(in.timeCounter);
+    Observe(in.timeCounter, in.hostTenths);
     int64_t now;
     if (m_mode == TimePacketMode::Clock) {
-        now = in.nowSeconds + static_cast<int64_t>((DelayTenths(in) + 5) / 10);
+        // DVB's TDT and TOT carry UTC (EN 300 468 5.2.5): the zone is the TOT descriptor's business.
+        const int64_t clock = m_tdtTotUtc ? in.nowSeconds - in.utcOffsetSeconds : in.nowSeconds;
+        now = clock + static_cast<int64_t>((DelayTenths(in) + 5) / 10);
     } else {
         if (!m_haveBase) {
             CivilTime first;
@@ -175,23 +195,36 @@ bool CTimeTableClock::RewriteTdtTotPacket(std::span<uint8_t> packet, const TimeI
 }
 
 bool CTimeTableClock::RewriteSttPacket(std::span<uint8_t> packet, const TimeInputs& in) {
-    Observe(in.timeCounter);
+    Observe(in.timeCounter, in.hostTenths);
     uint32_t streamTime = 0;
-    if (!ReadSttTime(packet, streamTime)) return false;
+    uint8_t leapSeconds = 0;
+    if (!ReadSttTime(packet, streamTime) || !ReadSttGpsUtcOffset(packet, leapSeconds)) return false;
+    // system_time counts GPS seconds (ATSC A/65 6.1): a UTC time goes in with the table's own
+    // GPS_UTC_offset added, so that a receiver that takes it off again shows the time meant.
     if (!m_haveSttBase) {
         // The first STT only sets the base.
-        m_sttBase = m_mode == TimePacketMode::User ? GpsSecondsFromCivil(CivilFromSeconds(m_userStart)) : streamTime;
+        m_sttBase = m_mode == TimePacketMode::User ? UserGpsSeconds(leapSeconds) : streamTime;
         m_haveSttBase = true;
         TakeCounterBase();
         return false;
     }
     int64_t gps;
     if (m_mode == TimePacketMode::Clock)
-        gps = GpsSecondsFromCivil(CivilFromSeconds(in.nowSeconds)) +
+        gps = GpsSecondsFromCivil(CivilFromSeconds(in.nowSeconds - in.utcOffsetSeconds)) + leapSeconds +
               static_cast<int64_t>((DelayTenths(in) + 5) / 10);
     else
         gps = m_sttBase + SecondsPlayed(in);
+    // Before the GPS epoch there is no system_time: the table is left as the stream has it.
+    if (gps < 0 || gps > INT64_C(0xFFFFFFFF)) return false;
     return RewriteStt(packet, static_cast<uint32_t>(gps));
+}
+
+int64_t CTimeTableClock::UserGpsSeconds(uint8_t leapSeconds) const {
+    return GpsSecondsFromCivil(CivilFromSeconds(m_userStart)) + leapSeconds;
+}
+
+bool UserTimeFitsStt(int64_t userStartSeconds) {
+    return GpsSecondsFromCivil(CivilFromSeconds(userStartSeconds)) >= 0;
 }
 
 }  // namespace orbitrax

@@ -34,6 +34,11 @@ bool ReadTdtTime(std::span<const uint8_t> packet, CivilTime& t);
 // Writes system_time (GPS seconds) into an STT starting in the packet and recomputes its CRC.
 bool RewriteStt(std::span<uint8_t> packet, uint32_t systemTime);
 bool ReadSttTime(std::span<const uint8_t> packet, uint32_t& systemTime);
+// The STT's GPS_UTC_offset: the seconds GPS time is ahead of UTC, as the table itself carries them.
+bool ReadSttGpsUtcOffset(std::span<const uint8_t> packet, uint8_t& offset);
+
+// A user start time (seconds from MJD 0) that an STT can carry: not before the GPS epoch 1980-01-06.
+bool UserTimeFitsStt(int64_t userStartSeconds);
 
 // What the play engine knows when a time packet goes out.
 struct TimeInputs {
@@ -41,12 +46,18 @@ struct TimeInputs {
     uint64_t bytesSent = 0;    // handed to the board so far
     RateRatio rate{1, 1};
     int64_t nowSeconds = 0;  // the clock's current time, seconds from MJD 0
+    int64_t utcOffsetSeconds = 0;  // the local time zone: local time minus UTC
+    // A monotonic clock in tenths of a second (0: none). A pause may leave the board's 16-bit counter
+    // unread for longer than one wrap (6553.6 s); this tells how many wraps went by unseen.
+    uint64_t hostTenths = 0;
 };
 
 class CTimeTableClock {
 public:
     // userStart: seconds from MJD 0 (mode 2). The counter value marks the start of the play.
-    void Start(TimePacketMode mode, int64_t userStart, uint16_t timeCounter);
+    void Start(TimePacketMode mode, int64_t userStart, uint16_t timeCounter, uint64_t hostTenths = 0);
+    // The TDT/TOT of the clock mode carry UTC (DVB) rather than the local time (ARIB's JST).
+    void SetTdtTotUtc(bool utc) { m_tdtTotUtc = utc; }
 
     // Rewrites the packet of the time PID; true when it was changed.
     bool RewriteTdtTotPacket(std::span<uint8_t> packet, const TimeInputs& in);
@@ -56,8 +67,9 @@ public:
     static uint64_t DelayTenths(const TimeInputs& in);
 
 private:
-    void Observe(uint16_t counter);
+    void Observe(uint16_t counter, uint64_t hostTenths);
     int64_t SecondsPlayed(const TimeInputs& in);
+    int64_t UserGpsSeconds(uint8_t leapSeconds) const;
     void TakeCounterBase();
 
     TimePacketMode m_mode = TimePacketMode::Stream;
@@ -66,8 +78,10 @@ private:
     int64_t m_base = 0;  // TDT/TOT: seconds from MJD 0
     bool m_haveSttBase = false;
     int64_t m_sttBase = 0;  // GPS seconds
+    bool m_tdtTotUtc = false;
     bool m_seenCounter = false;
     uint16_t m_lastCounter = 0;
+    uint64_t m_lastHostTenths = 0;
     uint64_t m_counter = 0;  // unwrapped
     uint64_t m_counterBase = 0;
 };

@@ -43,6 +43,7 @@ struct PlaySettings {
     bool update = false;
     bool tdtTotUpdate = false;
     bool sttUpdate = false;
+    bool tdtTotUtc = false;        // the clock mode writes UTC into TDT/TOT (DVB), else the local time
     uint64_t pcrBase = 0;          // 33 bits
     uint16_t pcrExt = 0;
     int64_t firstPacketIndex = 0;  // index of the range's first packet in the file, for the time base

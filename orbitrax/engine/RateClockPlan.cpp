@@ -91,18 +91,19 @@ bool ExactAttempt(uint64_t nd, uint64_t m, RateClockPlan& plan) {
     return true;
 }
 
-bool Search(uint64_t n, uint64_t m, RateClockPlan& plan) {
-    // Aims at 54 x n / m MHz from the undoubled n, with or without the doubling flag.
+bool Search(uint64_t nd, uint64_t m, RateClockPlan& plan) {
+    // Aims at 27 x n' / m MHz, n' the doubled n only with the doubling flag: without it the board
+    // would otherwise run at twice the asked rate.
     uint64_t mm = m;
     bool eight = false;
     uint32_t d = 0;
-    if (!DividerFor(54 * n, m, d)) {
-        if (!DividerFor(54 * n, 8 * m, d)) return false;
+    if (!DividerFor(27 * nd, m, d)) {
+        if (!DividerFor(27 * nd, 8 * m, d)) return false;
         mm = 8 * m;
         eight = true;
     }
-    // N_real = V / f_pd = (54e6 n D / mm) x (2R / 27e6) = 4 n D R / mm
-    if (!SearchR(u128(4) * n * d, mm, kExactRMin, kExactRMax, RatePdOk, nullptr, plan.synth)) return false;
+    // N_real = V / f_pd = (27e6 n' D / mm) x (2R / 27e6) = 2 n' D R / mm
+    if (!SearchR(u128(2) * nd * d, mm, kExactRMin, kExactRMax, RatePdOk, nullptr, plan.synth)) return false;
     plan.divider = d;
     plan.eightPath = eight;
     plan.exact = false;
@@ -139,7 +140,7 @@ int PlanRateClock(uint32_t n, uint32_t m, bool doubling, RateClockPlan& plan) {
     RateClockPlan p;
     p.doubling = doubling;
     uint64_t nd = doubling ? 2ull * n : n;
-    if (!ExactAttempt(nd, m, p) && !Search(n, m, p)) return kClockNoSynthesis;
+    if (!ExactAttempt(nd, m, p) && !Search(nd, m, p)) return kClockNoSynthesis;
 
     // The synthesiser's output, 27 MHz / R x N / 2, picks the VCO band.
     p.highBand = u128(27) * p.synth.N() >= u128(192) * p.synth.r;

@@ -55,6 +55,29 @@ TEST(PlayStamper, AddsTheBoardClockAtEachPacketWhateverTheChunking) {
     }
 }
 
+TEST(PlayStamper, CompletesAPtsOnlyHeaderThatStartsLateInThePacket) {
+    // A PES header with a PTS alone needs 14 bytes: starting at byte 174 it still fits, and the engine
+    // shifts it, so the board completes it too. A DTS would need 19 and is not looked for there.
+    for (std::size_t start : {std::size_t{170}, std::size_t{174}}) {
+        SCOPED_TRACE(start);
+        Bytes unit(188, 0xFF);
+        unit[0] = 0x47;
+        unit[1] = 0x41;  // unit start, PID 0x100
+        unit[2] = 0x00;
+        unit[3] = 0x31;  // adaptation field and payload
+        unit[4] = static_cast<uint8_t>(start - 5);
+        unit[5] = 0x00;
+        const Bytes pes = test::PesHeader(0xE0, 5000);
+        std::copy(pes.begin(), pes.begin() + 14, unit.begin() + static_cast<std::ptrdiff_t>(start));
+        Bytes in = unit;
+        in.insert(in.end(), unit.begin(), unit.end());
+        hwsim::PlayStamper st;
+        st.Configure(true, 188, 27'000'000, 1);
+        const Bytes out = Pass(st, in, in.size());
+        EXPECT_EQ(ReadTs(&out[188 + start + 9]), 5000u + 188 * 8 / 300);
+    }
+}
+
 TEST(PlayStamper, PassesBytesUnchangedWithUpdateOffOrWithoutPacketSync) {
     const Bytes in = Stream();
     for (auto [update, size] : {std::pair{false, 204u}, std::pair{true, 0u}}) {

@@ -269,6 +269,84 @@ Bytes MgtSection(const std::vector<std::pair<uint16_t, uint16_t>>& tables, size_
     return test::Section(0xC7, 0, 3, body);
 }
 
+// A unit-start packet whose section starts `tail` bytes before its end, and the packet that goes on from
+// it with the given pointer field, the rest of the section after it and a whole second section.
+std::vector<Packet> SplitSection(uint16_t pid, const Bytes& section, size_t tail, size_t pointer, uint8_t& cc) {
+    Packet a = test::MakePacket(pid, true, cc++);
+    a[4] = uint8_t(188 - 5 - tail);
+    std::copy(section.begin(), section.begin() + std::ptrdiff_t(tail), a.end() - std::ptrdiff_t(tail));
+    Packet b = test::MakePacket(pid, true, cc++);
+    b[4] = uint8_t(pointer);
+    std::copy(section.begin() + std::ptrdiff_t(tail), section.end(), b.begin() + 5);
+    std::copy(section.begin(), section.end(), b.begin() + 5 + std::ptrdiff_t(pointer));
+    return {a, b};
+}
+
+TEST(CTableAnalysis, ASectionCompletedBeforeAPointerIsClassifiedOnlyWhenItEndsExactlyThere) {
+    // A TDT cut after its first 2 bytes, its length still open at the packet's end: the next packet's
+    // pointer either ends it exactly (6 bytes) or lies beyond (9), which is no section end.
+    const Bytes tdt = {0x70, 0x70, 0x05, 0xE3, 0x5A, 0x12, 0x00, 0x00};
+    struct Case {
+        size_t pointer;
+        int packets, sections;
+    } cases[] = {
+        {.pointer = 6, .packets = 3, .sections = 2},  // the packet that ends it counts too
+        {.pointer = 9, .packets = 2, .sections = 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pointer);
+        Stream s;
+        s.AddSection(0, test::PatSection(1, {{1, 0x100}}));
+        s.AddSection(0x100, test::PmtSection(1, 0x1FFF, {}));
+        uint8_t cc = 0;
+        for (const Packet& p : SplitSection(0x14, tdt, 2, c.pointer, cc)) s.Add(p);
+        auto t = Analyse(s, ts::StreamType::Dvb);
+        const StreamEntry* e = One(*t, TDT, 0x14);
+        ASSERT_NE(e, nullptr);
+        EXPECT_EQ(e->packets, c.packets);
+        EXPECT_EQ(e->sections, c.sections);
+    }
+}
+
+TEST(CTableAnalysis, ASectionStartingInThePacketsLastBytesIsClassifiedOnceItsHeaderIsThere) {
+    // Sections starting 3 to 5 bytes before the packet's end: a PMT, TVCT and RRT are entered with the
+    // program number, current_next_indicator and rating region of their own header, never a phantom.
+    for (size_t tail : {3u, 4u, 5u}) {
+        SCOPED_TRACE(tail);
+        Stream s;
+        s.AddSection(0, test::PatSection(1, {{1, 0x100}}));
+        const Bytes pmt = test::PmtSection(1, 0x1FFF, {{0x02, 0x101}});
+        s.AddSection(0x100, pmt);
+        uint8_t cc = s.cc[0x100];
+        for (const Packet& p : SplitSection(0x100, pmt, tail, pmt.size() - tail, cc)) s.Add(p);
+        auto t = Analyse(s, ts::StreamType::Mpeg2);
+        const StreamEntry* entry = One(*t, PMT, 0x100);
+        ASSERT_NE(entry, nullptr);
+        EXPECT_EQ(entry->id, 1);
+        EXPECT_EQ(entry->packets, 4);  // a PMT counts every call: the second packet ends one and starts one
+        EXPECT_EQ(entry->sections, 3);
+
+        Stream atsc;
+        atsc.AddSection(0, test::PatSection(1, {{1, 0x100}}));
+        atsc.AddSection(0x100, test::PmtSection(1, 0x1FFF, {}));
+        atsc.AddSection(0x1FFB, MgtSection({}));
+        uint8_t base = atsc.cc[0x1FFB];
+        const Bytes tvct = test::Section(0xC8, 1, 0, Bytes(20, 0));
+        const Bytes rrt = test::Section(0xCA, 0x0001, 0, Bytes(20, 0));
+        for (const Packet& p : SplitSection(0x1FFB, tvct, tail, tvct.size() - tail, base)) atsc.Add(p);
+        for (const Packet& p : SplitSection(0x1FFB, rrt, tail, rrt.size() - tail, base)) atsc.Add(p);
+        auto a = Analyse(atsc, ts::StreamType::Atsc);
+        const StreamEntry* tv = One(*a, TVCT, 0x1FFB);
+        ASSERT_NE(tv, nullptr);
+        EXPECT_EQ(tv->extra, 0u);
+        EXPECT_EQ(tv->sections, 2);
+        const StreamEntry* rr = One(*a, RRT, 0x1FFB);
+        ASSERT_NE(rr, nullptr);
+        EXPECT_EQ(rr->extra, 0x301u);
+        EXPECT_EQ(rr->sections, 2);
+    }
+}
+
 TEST(CTableAnalysis, AtscMgtAndPsipTables) {
     Stream s;
     for (int i = 0; i < 6; ++i) {

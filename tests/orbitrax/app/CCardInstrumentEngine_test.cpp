@@ -20,7 +20,8 @@ public:
 };
 
 struct Rig {
-    explicit Rig(orbitrax::OptionBoard board) : hardware(Config(board)) {
+    explicit Rig(orbitrax::OptionBoard board, std::shared_ptr<hwsim::ClockModel> clock = nullptr)
+        : hardware(Config(board, std::move(clock))) {
         std::string error;
         EXPECT_EQ(hardware.OpenPorts(error), 0) << error;
         EXPECT_EQ(hardware.OpenCard(), 0);
@@ -29,9 +30,10 @@ struct Rig {
         inst.SetEngine(&engine);
         inst.SetSleep([](int) {});
     }
-    static CCardHardwareConfig Config(orbitrax::OptionBoard board) {
+    static CCardHardwareConfig Config(orbitrax::OptionBoard board, std::shared_ptr<hwsim::ClockModel> clock) {
         CCardHardwareConfig c;
         c.optionBoard = board;
+        c.clock = std::move(clock);
         return c;
     }
     uint32_t OptionControl() { return hardware.Bus().Option()->Control(); }
@@ -80,6 +82,33 @@ TEST(CCardInstrumentEngine, RatesAreStoredAsTheSynthesiserMakesThem) {
     const InstrumentSettings before = rig.inst.Settings();
     EXPECT_LT(rig.inst.SetRateMbps(1000.0), 0);  // beyond the board
     EXPECT_EQ(rig.inst.Settings(), before);
+}
+
+TEST(CCardInstrumentEngine, PlayInSmpte310mPortModeRunsAtTheAskedRateWithThe310mClockControl) {
+    // The play start in 310M port mode programs the synthesiser undoubled: the board's decoder sees the
+    // 310M clock-control value 32 kept and makes the VSB rate itself (the start once doubled, and its
+    // range bits turned the 32 into 96).
+    auto clock = std::make_shared<hwsim::SynthClockModel>();
+    Rig rig(orbitrax::OptionBoard::Smpte310m, clock);
+    ASSERT_EQ(rig.inst.Smpte310m().SetPort310m(true), 0);
+    ASSERT_TRUE(rig.inst.Is310mPortMode());
+    for (bool vsb16 : {false, true}) {
+        SCOPED_TRACE(vsb16);
+        ASSERT_EQ(rig.inst.Smpte310m().SetVsb16(vsb16), 0);
+        orbitrax::PlaySettings settings;
+        settings.path = "/nonexistent/file.ts";
+        settings.count = 1;
+        settings.synthRate = settings.playRate = {rig.inst.Settings().m_rateNum, rig.inst.Settings().m_rateDen};
+        orbitrax::PlayModeSettings mode;
+        mode.packetSize = 188;
+        ASSERT_EQ(rig.engine.StartPlayback(settings, mode), 0);
+        rig.engine.StopPlayback();
+        EXPECT_EQ(clock->Decoder().ClockControl(), 32u);
+        uint64_t num = 0, den = 0;
+        ASSERT_TRUE(clock->OutputBitRate(num, den));
+        const double mbps = double(num) / double(den) / 1e6;
+        EXPECT_NEAR(mbps, vsb16 ? 38.785317 : 19.392658, 1e-3);
+    }
 }
 
 TEST(CCardInstrumentEngine, RecordModePresetArmsTheExternalTriggerOnItsEdge) {

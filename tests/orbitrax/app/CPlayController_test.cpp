@@ -9,6 +9,7 @@
 #include "orbitrax/engine/WindowMessages.h"
 #include "orbitrax/app/ScriptedUserInterface.h"
 #include "orbitrax/engine/PlayResult.h"
+#include "orbitrax/analysis/TmccDecode.h"
 #include "platform/Event.h"
 #include "FakeFrameFace.h"
 
@@ -266,22 +267,36 @@ TEST(PlaySettingsFromInstrument, PositionsBecomeOffsetsAndCounts) {
     }
 }
 
-TEST(PlaySettingsFromInstrument, IsdbtRangeIsWholeFrames) {
-    Player p;
-    p.WithFile();
-    p.instrument.SetPlayStreamType(ts::StreamType::IsdbT);
-    p.instrument.SetPacketSize(204);
-    p.facts.filePacketSize = 204;
-    p.facts.isdbtFrameLength = 1056 / 2;  // L = 1056
-    p.facts.headerOffset = 204 * 3;
-    p.instrument.SetStartStopPositions(5, 5 + 2500 - 1);
-    orbitrax::PlaySettings s;
-    orbitrax::PlayModeSettings m;
-    ASSERT_EQ(p.instrument.BuildPlaySettings(p.facts, s, m), 0);
-    EXPECT_EQ(s.startOffset, 1056u * 204);  // rounded up
-    EXPECT_EQ(s.count, 2112u);              // rounded down
-    EXPECT_EQ(s.firstPacketIndex, 1056 + 3);
-    EXPECT_TRUE(s.tdtTotUpdate);
+TEST(PlaySettingsFromInstrument, IsdbtRangeIsWholeFramesOfTheAnalysedLength) {
+    // The frame length comes from the analysis as it stands (mode 1, guard code 0: 2112 packets); a
+    // range of exactly one frame plays that frame (it was once doubled again and refused as too small).
+    const uint32_t frame = orbitrax::analysis::IsdbtFrameLength(1, 0);
+    struct Case {
+        uint64_t start, stop;
+        uint64_t offset, count;
+    } cases[] = {
+        {.start = 0, .stop = frame - 1, .offset = 0, .count = frame},
+        {.start = 5, .stop = 5 + 2 * frame + 100, .offset = uint64_t{frame} * 204, .count = 2u * frame},
+        {.start = frame, .stop = 2 * frame - 2, .offset = uint64_t{frame} * 204, .count = 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.start);
+        Player p;
+        p.WithFile();
+        p.instrument.SetPlayStreamType(ts::StreamType::IsdbT);
+        p.instrument.SetPacketSize(204);
+        p.facts.filePacketSize = 204;
+        p.facts.isdbtFrameLength = frame;
+        p.facts.headerOffset = 204 * 3;
+        p.instrument.SetStartStopPositions(c.start, c.stop);
+        orbitrax::PlaySettings s;
+        orbitrax::PlayModeSettings m;
+        ASSERT_EQ(p.instrument.BuildPlaySettings(p.facts, s, m), 0);
+        EXPECT_EQ(s.startOffset, c.offset);  // rounded up
+        EXPECT_EQ(s.count, c.count);         // rounded down
+        EXPECT_EQ(s.firstPacketIndex, static_cast<int64_t>(c.offset / 204) + 3);
+        EXPECT_TRUE(s.tdtTotUpdate);
+    }
 }
 
 TEST(PlaySettingsFromInstrument, RamModeNeedsTheRangeToFitWhenTheFileDoesNot) {

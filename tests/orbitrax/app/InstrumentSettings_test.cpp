@@ -21,6 +21,19 @@ TEST(InstrumentSettings, RefusedValuesLeaveTheWholeValueAsItWas) {
          }},
         {"stress PID 0x2000", [](InstrumentSettings& s) { return s.SetPcrStress({.on = true, .pid = 0x2000}); }},
         {"stress second PID -2", [](InstrumentSettings& s) { return s.SetPcrStress({.on = true, .pid2 = -2}); }},
+        {"stress amplitude past five seconds",
+         [](InstrumentSettings& s) { return s.SetPcrStress({.on = true, .pid = 0x100, .amplitude = 135000001}); }},
+        {"stress amplitude -2^31",
+         [](InstrumentSettings& s) {
+             return s.SetPcrStress({.on = true, .pid = 0x100, .pattern = orbitrax::StressPattern::Offset,
+                                    .amplitude = INT32_MIN});
+         }},
+        {"stress period 0 of a sine",
+         [](InstrumentSettings& s) { return s.SetPcrStress({.on = true, .pid = 0x100, .period = 0}); }},
+        {"stress period 3001 of a saw",
+         [](InstrumentSettings& s) {
+             return s.SetPcrStress({.on = true, .pid = 0x100, .pattern = orbitrax::StressPattern::Saw, .period = 3001});
+         }},
         {"reference ratio 0/1",
          [](InstrumentSettings& s) { return s.SetExternalReference(ExternalReference::UserRatio, 0, 1); }},
         {"reference -1",

@@ -312,6 +312,34 @@ TEST_F(PresetLoadTest, EveryTruncationOrFlippedByteThroughTheInstrumentEndsClean
     }
 }
 
+TEST_F(PresetLoadTest, AStressBeyondItsLimitsInAPresetKeepsTheStressInUse) {
+    ASSERT_EQ(inst.SetPcrStress({.on = true, .pid = 0x100, .pattern = orbitrax::StressPattern::Saw, .amplitude = 27000,
+                                 .period = 50}),
+              0);
+    const PcrStressSetting before = inst.Settings().PcrStress();
+    struct Case {
+        const char* name;
+        int32_t amplitude, period;
+    } cases[] = {
+        {.name = "amplitude 2^31 - 1", .amplitude = INT32_MAX, .period = 100},
+        {.name = "period 0", .amplitude = 1000, .period = 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PresetRecord rec = inst.CurrentRecord();
+        rec.settings.m_pcrStressPattern = orbitrax::StressPattern::Saw;
+        rec.settings.m_pcrStressAmplitude = c.amplitude;
+        rec.settings.m_pcrStressPeriod = c.period;
+        rec.settings.m_packetSize = 204;
+        ArchiveWriter w;
+        WritePresetRecord(w, rec);
+        ArchiveReader r(w.Bytes());
+        ASSERT_EQ(inst.Serialize(r), kArchiveOk);
+        EXPECT_EQ(inst.Settings().PcrStress(), before);
+        EXPECT_EQ(inst.Settings().m_packetSize, 204);  // the rest of the preset is taken
+    }
+}
+
 // A preset that the instrument wrote before its settings took types (fixtures/every_field.set, dumped in
 // every_field.set.txt): every stored field is away from its default, so a field read into the wrong place,
 // or written back in another width, shows here.

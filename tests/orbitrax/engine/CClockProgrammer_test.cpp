@@ -116,9 +116,12 @@ TEST(ProgramRateClock, BoardDecodesTheReportedRatioAcrossTheRange) {
 }
 
 // Without doubling (SMPTE 310M port) the range fields leave the clock unhalved; what the board decodes still
-// equals the ratio reported, on the direct and on the divide-by-8 path.
+// equals the ratio reported, on the direct and on the divide-by-8 path, and that is the rate asked for
+// (the search once aimed at twice the rate whatever the flag).
 TEST(ProgramRateClock, UndoubledRatesAgreeWithTheBoard) {
-    for (double mbps : {19.392658, 38.785317, 0.5, 5.0, 70.0, 150.0, 240.0}) {
+    std::vector<double> rates = {19.392658, 38.785317, 0.5, 5.0, 70.0, 150.0, 240.0, 1.234567, 99.999};
+    for (int i = 0; i <= 200; ++i) rates.push_back(0.01 * std::pow(25000.0, double(i) / 200));
+    for (double mbps : rates) {
         RateRatio asked;
         ASSERT_EQ(orbitrax::RateToRatio(mbps, asked), orbitrax::kClockOk);
         DecoderBus bus;
@@ -127,6 +130,7 @@ TEST(ProgramRateClock, UndoubledRatesAgreeWithTheBoard) {
         RateRatio made;
         ASSERT_EQ(clock.ProgramRateClock(asked.num, asked.den, false, made), orbitrax::kClockOk) << mbps;
         ExpectBoardMakes(bus, made, "undoubled");
+        EXPECT_LT(std::fabs(made.Mbps() / asked.Mbps() - 1.0), 4000.0 / 64e6) << mbps;
     }
 }
 

@@ -57,6 +57,25 @@ TEST(PcrField, StressIsTruncatedToWholeTicksAndStepsPerPcrOfItsPid) {
     EXPECT_EQ(got, (std::vector<uint64_t>{1000, 1000, 1001, 1002, 1003}));
 }
 
+TEST(PcrField, AStressBeyond32BitsIsHeldAtTheLimitNotWrappedOrUndefined) {
+    // A saw reaches nearly twice its amplitude: from 2^31 - 1 that is past what 32 bits hold.
+    orbitrax::PcrStressSettings s;
+    s.pid = 0x21;
+    s.pattern = orbitrax::StressPattern::Saw;
+    s.amplitude = INT32_MAX;
+    s.period = 4;  // 0, A/2, A, 3A/2
+    orbitrax::CPcrRestamper stamper(uint64_t{1} << 32, orbitrax::CPcrStress(s));
+    stamper.SetStressPid(0x21);
+    Bytes6 out{};
+    std::vector<uint64_t> got;
+    for (int i = 0; i < 4; ++i) {
+        stamper.PcrField(0x21, out.data());
+        got.push_back(ts::DecodePcr(out.data()));
+    }
+    const uint64_t base = uint64_t{1} << 32;
+    EXPECT_EQ(got, (std::vector<uint64_t>{base, base + INT32_MAX / 2, base + INT32_MAX, base + INT32_MAX}));
+}
+
 // A PTS field: prefix 0010, markers set.
 std::array<uint8_t, 5> PtsField(uint8_t prefix, uint64_t ts) {
     std::array<uint8_t, 5> f{static_cast<uint8_t>(prefix << 4 | 1), 0, 1, 0, 1};

@@ -62,6 +62,10 @@ std::string WriteFile(const std::string& name, const Bytes& data) {
 struct Events {
     std::mutex lock;
     std::vector<std::pair<EngineEvent, intptr_t>> list;
+    void Clear() {
+        std::lock_guard<std::mutex> g(lock);
+        list.clear();
+    }
     void Add(EngineEvent c, intptr_t v) {
         std::lock_guard<std::mutex> g(lock);
         list.emplace_back(c, v);
@@ -104,6 +108,7 @@ protected:
         sinks.post = [this](EngineEventMessage e) { events.Add(e.event, e.value); };
         sinks.send = [this](EngineEventMessage e) { events.Add(e.event, e.value); };
         sinks.nowSeconds = [] { return int64_t{0}; };
+        sinks.utcOffsetSeconds = [] { return int64_t{0}; };
         PlayEngineTimings t;
         t.pumpWaitMs = 10;
         engine = std::make_unique<PlayEngine>(*sim.card, sinks, t);
@@ -137,6 +142,16 @@ protected:
             20.0);
         EXPECT_TRUE(ok) << "only " << got.size() << " of " << bytes << " bytes left the port";
         return got;
+    }
+
+    // Runs the board until the playback has ended by itself and its end message is in, and returns what
+    // left the port.
+    Bytes Drain() {
+        EXPECT_TRUE(WaitUntil([&] {
+            sim.Board().Advance(1'000'000);
+            return !engine->Playing() && events.Count(EngineEvent::RunEnded) > 0;
+        }));
+        return out->TakeAll();
     }
 
     SimCard sim;
@@ -173,21 +188,105 @@ TEST_F(PlayEngineTest, UpdateOffLoopsExactlyTheRangePassAfterPass) {
     EXPECT_EQ(events.Count(EngineEvent::RunEnded), 0);  // a stop is not a result
 }
 
-TEST_F(PlayEngineTest, WithoutLoopTheRangeLeavesOnceThenStuffingAndResult1000) {
+TEST_F(PlayEngineTest, WithoutLoopTheRangeLeavesOnceThenWholeNullPacketsAndResult1000) {
+    // After the range only whole null packets of the output size follow: a receiver parses every byte
+    // (the tail was once 0xFF stuffing, which no TS receiver can read).
+    for (uint32_t size : {188u, 204u}) {
+        SCOPED_TRACE(size);
+        events.Clear();
+        std::vector<Bytes> packets;
+        for (int i = 0; i < 30; ++i) packets.push_back(Packet(0x200, i, i));
+        PlaySettings s = Ts(Join(packets), 30);
+        s.outputPacketSize = size;
+        ASSERT_EQ(engine->Start(s), 0);
+        const Bytes got = Drain();
+        ASSERT_GE(got.size(), 31u * size);
+        EXPECT_EQ(got.size() % size, 0u);
+        EXPECT_EQ(got.size() % 4096, 0u);
+        for (std::size_t i = 0; i < got.size() / size; ++i) {
+            const uint8_t* p = &got[i * size];
+            if (i < 30) {
+                EXPECT_TRUE(std::equal(p, p + 188, packets[i].begin())) << i;
+                continue;
+            }
+            const ts::PacketView v(std::span<const uint8_t>(p, 188));
+            ASSERT_TRUE(v.HasSync() && v.Pid() == ts::kNullPid) << "packet " << i;
+            ASSERT_TRUE(std::all_of(p + 4, p + 188, [](uint8_t b) { return b == 0xFF; })) << "packet " << i;
+        }
+        EXPECT_EQ(events.Last(EngineEvent::RunEnded), kPlayEnded);
+        EXPECT_TRUE(engine->Draining());  // the empty FIFO at the end was no underrun
+    }
+}
+
+TEST_F(PlayEngineTest, AFileShorterThanItsRangeIsReadAgainFromTheRangeStart) {
+    // The range asks for 25 packets from packet 2 of a file that now holds 12: it plays 2..11, 2..11,
+    // 2..6 and ends as a whole range does, counters continuing at each seam.
     std::vector<Bytes> packets;
-    for (int i = 0; i < 30; ++i) packets.push_back(Packet(0x200, i, i));
-    PlaySettings s = Ts(Join(packets), 30);
+    for (int i = 0; i < 12; ++i) packets.push_back(Packet(0x210, i, i));
+    PlaySettings s = Ts(Join(packets), 25);
+    s.startOffset = 2 * 188;
+    s.update = true;
     ASSERT_EQ(engine->Start(s), 0);
-    ASSERT_TRUE(WaitUntil([&] {
-        sim.Board().Advance(1'000'000);
-        return !engine->Playing();
-    }));
-    Bytes got = out->TakeAll();
-    ASSERT_GE(got.size(), 30u * 188);
-    EXPECT_TRUE(std::equal(got.begin(), got.begin() + 30 * 188, Join(packets).begin()));
-    EXPECT_TRUE(std::all_of(got.begin() + 30 * 188, got.end(), [](uint8_t b) { return b == 0xFF; }));
+    const Bytes got = Drain();
+    ASSERT_GE(got.size(), 25u * 188);
+    for (int i = 0; i < 25; ++i) {
+        const int from = 2 + i % 10;
+        const ts::PacketView v(std::span<const uint8_t>(&got[i * 188], 188));
+        EXPECT_EQ(v.ContinuityCounter(), (2 + i) & 15) << i;
+        EXPECT_TRUE(std::equal(&got[i * 188 + 4], &got[i * 188 + 188], packets[from].begin() + 4)) << i;
+    }
     EXPECT_EQ(events.Last(EngineEvent::RunEnded), kPlayEnded);
-    EXPECT_TRUE(engine->Draining());  // the empty FIFO at the end was no underrun
+    EXPECT_EQ(events.Count(EngineEvent::NewPass), 2);
+
+    // A file that has nothing left at the range's start is a read error, not a loop without end.
+    events.Clear();
+    s.startOffset = 12 * 188;
+    ASSERT_EQ(engine->Start(s), 0);
+    ASSERT_TRUE(WaitUntil([&] { return !engine->Playing(); }));
+    EXPECT_EQ(events.Last(EngineEvent::RunEnded), kPlayReadError);
+}
+
+TEST_F(PlayEngineTest, ARamCopyFilledByAWholePassIsPlayedFromRamNextTime) {
+    std::vector<Bytes> packets;
+    for (int i = 0; i < 50; ++i) packets.push_back(Packet(0x220, i, i));
+    const Bytes file = Join(packets);
+    std::vector<uint8_t> buffer(file.size());
+    PlaySettings s = Ts(file, 50);
+    s.ramMode = true;
+    s.ram = PlayRam{buffer.data(), buffer.size(), true};
+    ASSERT_EQ(engine->Start(s), 0);  // 27 Mbit/s: copied while the first pass plays
+    Bytes got = Drain();
+    EXPECT_TRUE(std::equal(file.begin(), file.end(), got.begin()));
+    EXPECT_EQ(buffer, file);
+    EXPECT_FALSE(engine->RamReload());
+
+    events.Clear();
+    std::filesystem::remove(s.path);  // played from RAM, the file is not needed
+    s.ram.reload = engine->RamReload();
+    ASSERT_EQ(engine->Start(s), 0);
+    got = Drain();
+    EXPECT_TRUE(std::equal(file.begin(), file.end(), got.begin()));
+    EXPECT_EQ(events.All(EngineEvent::Phase), std::vector<intptr_t>{kPhaseRam});
+    EXPECT_EQ(events.Last(EngineEvent::RunEnded), kPlayEnded);
+}
+
+TEST_F(PlayEngineTest, WithoutAnOutputClockTheEndOfARangeIsAnOutputErrorNotAWaitForEver) {
+    PlayEngineTimings t;
+    t.pumpWaitMs = 10;
+    t.drainGraceMs = 50;
+    PlayEngineSinks sinks;
+    sinks.send = [this](EngineEventMessage e) { events.Add(e.event, e.value); };
+    engine = std::make_unique<CPlayEngine>(*sim.card, sinks, t);
+    sim.clock->SetRate(0, 1);  // nothing leaves the FIFO
+    PlaySettings s = Ts(Join({Packet(0x230, 0), Packet(0x230, 1)}), 2);
+    ASSERT_EQ(engine->Start(s), 0);
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            sim.Board().Advance(1'000'000);
+            return !engine->Playing();
+        },
+        10.0));
+    EXPECT_EQ(events.Last(EngineEvent::RunEnded), kPlayOutputError);
 }
 
 TEST_F(PlayEngineTest, WithoutLoopARangeEndsEvenWhenTheBoardDrainsFasterThanItIsFed) {
@@ -379,7 +478,7 @@ TEST_F(PlayEngineTest, MissingSyncByteFailsOnlyWithUpdate) {
     packets[1][0] = 0x46;
     for (bool update : {false, true}) {
         SCOPED_TRACE(update);
-        events.list.clear();
+        events.Clear();
         PlaySettings s = Ts(Join(packets), 2);
         s.update = update;
         ASSERT_EQ(engine->Start(s), 0);
@@ -410,6 +509,16 @@ TEST_F(PlayEngineTest, StartFailuresAreReportedAsCodes) {
     EXPECT_EQ(engine->Start(ram), 0);
     engine->Stop();
 
+    // An STT cannot carry a user time before the GPS epoch.
+    PlaySettings stt = Ts(Bytes(188 * 4, 0x47), 4);
+    stt.update = stt.sttUpdate = true;
+    stt.timePacketMode = TimePacketMode::User;
+    stt.userStartSeconds = SecondsFromCivil({1979, 12, 31, 0, 0, 0});
+    EXPECT_EQ(engine->Start(stt), kPlayUpdateError);
+    stt.userStartSeconds = SecondsFromCivil({1980, 1, 6, 0, 0, 0});
+    EXPECT_EQ(engine->Start(stt), 0);
+    engine->Stop();
+
     // Packet sizes no TS has (a damaged setting) are refused, not allocated.
     for (uint32_t bad : {0u, 187u, 209u, 0xFFFFFFFFu}) {
         PlaySettings odd = Ts(Bytes(188 * 4, 0x47), 4);
@@ -427,7 +536,7 @@ TEST_F(PlayEngineTest, NonTsLoopsWithoutAGap) {
     for (std::size_t i = 0; i < file.size(); ++i) file[i] = static_cast<uint8_t>(i * 7 + 3);
     for (bool ram : {true, false}) {
         SCOPED_TRACE(ram);
-        events.list.clear();
+        events.Clear();
         PlaySettings s = Ts(file, 0);
         s.nonTs = true;
         s.startOffset = 100;

@@ -243,13 +243,78 @@ TEST(TimeTableClock, SttBaseThenPlayedSeconds) {
     EXPECT_EQ(t, 1000003u);
     EXPECT_TRUE(CrcHolds(p, 5));
 
-    // User time: counted from 1980-01-06.
+    // User time: counted from 1980-01-06, in GPS seconds, so with the table's GPS_UTC_offset (18) added.
     clock.Start(orbitrax::TimePacketMode::User, orbitrax::SecondsFromCivil({1980, 1, 7, 0, 0, 0}), 0);
     p = MakePacket(0x1FFB, {Stt(5)});
     EXPECT_FALSE(clock.RewriteSttPacket(p, At(0)));
     ASSERT_TRUE(clock.RewriteSttPacket(p, At(20)));
     ASSERT_TRUE(orbitrax::ReadSttTime(p, t));
-    EXPECT_EQ(t, 86400u + 2);
+    EXPECT_EQ(t, 86400u + 18 + 2);
+}
+
+TEST(TimeTableClock, SttClockTimeIsUtcInGpsSecondsAndNothingBeforeTheGpsEpoch) {
+    // The clock mode: the local clock 2024-06-01 12:00:00 two hours ahead of UTC, so 10:00:00 UTC, plus
+    // the table's 18 leap seconds (a receiver takes them off again), plus the half second.
+    orbitrax::CTimeTableClock clock;
+    clock.Start(orbitrax::TimePacketMode::Clock, 0, 0);
+    auto p = MakePacket(0x1FFB, {Stt(5)});
+    orbitrax::TimeInputs in = At(0);
+    in.nowSeconds = orbitrax::SecondsFromCivil({2024, 6, 1, 12, 0, 0});
+    in.utcOffsetSeconds = 7200;
+    EXPECT_FALSE(clock.RewriteSttPacket(p, in));  // the base
+    ASSERT_TRUE(clock.RewriteSttPacket(p, in));
+    uint32_t t = 0;
+    ASSERT_TRUE(orbitrax::ReadSttTime(p, t));
+    EXPECT_EQ(t, orbitrax::GpsSecondsFromCivil({2024, 6, 1, 10, 0, 0}) + 18);
+
+    // A user time before 1980-01-06 has no system_time: the STT stays as the stream has it (it once
+    // wrapped to 2116), and the play start refuses it.
+    const int64_t early = orbitrax::SecondsFromCivil({1979, 12, 31, 0, 0, 0});
+    EXPECT_FALSE(orbitrax::UserTimeFitsStt(early));
+    EXPECT_TRUE(orbitrax::UserTimeFitsStt(orbitrax::SecondsFromCivil({1980, 1, 6, 0, 0, 0})));
+    clock.Start(orbitrax::TimePacketMode::User, early, 0);
+    p = MakePacket(0x1FFB, {Stt(5)});
+    const auto before = p;
+    EXPECT_FALSE(clock.RewriteSttPacket(p, At(0)));
+    EXPECT_FALSE(clock.RewriteSttPacket(p, At(20)));
+    EXPECT_EQ(p, before);
+}
+
+TEST(TimeTableClock, ClockModeTdtTotCarryUtcForDvbAndTheLocalTimeOtherwise) {
+    for (bool utc : {true, false}) {
+        SCOPED_TRACE(utc);
+        orbitrax::CTimeTableClock clock;
+        clock.SetTdtTotUtc(utc);
+        clock.Start(orbitrax::TimePacketMode::Clock, 0, 0);
+        auto p = MakePacket(0x14, {Tdt(kOld), Tot(kOld)});
+        orbitrax::TimeInputs in = At(0);
+        in.nowSeconds = orbitrax::SecondsFromCivil({2024, 6, 1, 12, 0, 0});
+        in.utcOffsetSeconds = 9 * 3600;
+        ASSERT_TRUE(clock.RewriteTdtTotPacket(p, in));
+        const CivilTime expect = utc ? CivilTime{2024, 6, 1, 3, 0, 0} : CivilTime{2024, 6, 1, 12, 0, 0};
+        EXPECT_EQ(TimeAt(p, 5), expect);
+        EXPECT_EQ(TimeAt(p, 13), expect);
+        EXPECT_TRUE(CrcHolds(p, 13));
+    }
+}
+
+TEST(TimeTableClock, CounterWrapsThatGoByDuringALongPauseAreCounted) {
+    // Three hours (more than one 6553.6 s wrap of the 16-bit counter) between two time sections: the
+    // host clock tells how many wraps the counter made while nobody read it.
+    orbitrax::CTimeTableClock clock;
+    const int64_t start = orbitrax::SecondsFromCivil(kNew);
+    clock.Start(orbitrax::TimePacketMode::User, start, 100, 1000);
+    auto p = MakePacket(0x14, {Tdt(kOld)});
+    orbitrax::TimeInputs in = At(100);
+    in.hostTenths = 1000;
+    ASSERT_TRUE(clock.RewriteTdtTotPacket(p, in));
+    EXPECT_EQ(TimeAt(p, 5), kNew);
+    const uint64_t paused = 3 * 36000 + 7;  // tenths
+    in = At(static_cast<uint16_t>(100 + paused));
+    in.hostTenths = 1000 + paused + 3;  // the host's clock a little off the board's
+    p = MakePacket(0x14, {Tdt(kOld)});
+    ASSERT_TRUE(clock.RewriteTdtTotPacket(p, in));
+    EXPECT_EQ(orbitrax::SecondsFromCivil(TimeAt(p, 5)) - start, static_cast<int64_t>((paused + 5) / 10));
 }
 
 }  // namespace
