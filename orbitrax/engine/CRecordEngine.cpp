@@ -17,15 +17,19 @@ CRecordEngine::CRecordEngine(CRecordSource& source, RecordEngineSinks sinks)
         if (m_sinks.post) m_sinks.post(e.ToMessage());
     };
     m_captureSinks.send = [this](EngineEventMessage e) {
-        if (m_sinks.send) m_sinks.send(e.ToMessage());
+        if (e.event == EngineEvent::CaptureEnded) FinishCapture();
+        Send(e.ToMessage());
     };
 }
 
-CRecordEngine::~CRecordEngine() { Stop(1); }
+CRecordEngine::~CRecordEngine() {
+    Stop(1);
+    if (m_thread.joinable()) m_thread.join();  // the window's loop has ended: its sends fail at once
+}
 
 int CRecordEngine::Start(ts::StreamType standard) {
-    if (Running()) return -1;
-    if (m_thread.joinable()) m_thread.join();
+    if (m_thread.joinable() && m_finished.load()) m_thread.join();
+    if (m_thread.joinable()) return -1;  // still running, or still inside its last message
     m_standard = standard;
     m_state = kMonitorRunning;
     m_finished = false;
@@ -37,11 +41,13 @@ int CRecordEngine::Stop(int pollMs) {
     m_state = kMonitorStop;
     m_control.runState = 0;
     // The thread may wait in the source for input that does not come: stopping the source ends the wait.
-    while (!m_finished.load()) {
+    // A thread inside a message to the main window (which may be the caller) is left to finish on its own
+    // once the window has taken the message; it is joined at the next start or at the end.
+    while (!m_finished.load() && !m_inSend.load()) {
         m_source.Stop();
         std::this_thread::sleep_for(std::chrono::milliseconds(pollMs));
     }
-    if (m_thread.joinable()) m_thread.join();
+    if (m_finished.load() && m_thread.joinable()) m_thread.join();
     m_source.Stop();
     return 0;
 }
@@ -74,6 +80,25 @@ void CRecordEngine::StopCapture() {
     if (m_capturing.load()) m_source.Stop();
 }
 
+// The capture is over as far as the main thread is concerned before the window hears of it, so that a
+// new request made while handling the message is not undone by the thread.
+void CRecordEngine::FinishCapture() {
+    if (m_finishedCapture) return;
+    m_finishedCapture = true;
+    m_control.runState = 0;
+    m_control.waitingForTrigger = false;
+    int capture = kMonitorCapture;
+    m_state.compare_exchange_strong(capture, kMonitorRunning);
+    m_capturing = false;
+}
+
+void CRecordEngine::Send(const platform::Message& message) {
+    if (!m_sinks.send) return;
+    m_inSend = true;
+    m_sinks.send(message);
+    m_inSend = false;
+}
+
 void CRecordEngine::Run() {
     while (m_state.load() != kMonitorStop) {
         int restart = kMonitorRestart;
@@ -91,15 +116,14 @@ void CRecordEngine::Run() {
             m_control.taken = m_control.triggerPosition = m_control.targetBytes = 0;
             m_control.waitingForTrigger = false;
             m_capturing = true;
+            ++m_captures;
+            m_finishedCapture = false;
             const int rc = m_control.runState.load() == 0 ? kCaptureOk
                            : settings.ram                 ? RunRamCapture(m_source, settings, m_control, m_captureSinks)
                                                           : RunDiskCapture(m_source, settings, m_control, m_captureSinks);
             m_lastResult = rc;
-            if (rc != kCaptureOk && m_sinks.send) m_sinks.send(EngineEventMessage{EngineEvent::RunEnded, rc}.ToMessage());
-            m_control.runState = 0;
-            m_capturing = false;
-            int capture = kMonitorCapture;
-            m_state.compare_exchange_strong(capture, kMonitorRunning);
+            FinishCapture();
+            if (rc != kCaptureOk) Send(EngineEventMessage{EngineEvent::RunEnded, rc}.ToMessage());
         } else if (state == kMonitorRunning) {
             // The source ended without being asked to (a pump that failed): do not spin.
             std::this_thread::sleep_for(std::chrono::milliseconds(10));

@@ -36,7 +36,7 @@ public:
     // Monitor state stop, a capture stopped, the source stopped; waits (polling every pollMs) for the
     // thread. 0.
     int Stop(int pollMs = 200);
-    bool Running() const { return m_thread.joinable() && !m_finished.load(); }
+    bool Running() const { return m_thread.joinable() && !m_finished.load() && m_state.load() != kMonitorStop; }
 
     // A new standard makes a running monitor synchronise again.
     void SetStandard(ts::StreamType standard);
@@ -48,6 +48,8 @@ public:
     void RequestCapture();
     // The record thread has taken the request and runs the capture.
     bool Capturing() const { return m_capturing.load(); }
+    // Captures the record thread has taken since it was made (a capture may end before anyone looks).
+    uint64_t CapturesStarted() const { return m_captures.load(); }
     // Ends a running capture: the data so far are written out as the capture's rules say.
     void StopCapture();
     // True when the capture waited for its trigger and takes it.
@@ -62,6 +64,8 @@ public:
 
 private:
     void Run();
+    void FinishCapture();
+    void Send(const platform::Message& message);
 
     CRecordSource& m_source;
     RecordEngineSinks m_sinks;
@@ -73,7 +77,10 @@ private:
     CaptureSettings m_capture;
     std::atomic<ts::StreamType> m_standard{ts::StreamType::Mpeg2};
     std::atomic<bool> m_capturing{false};
+    std::atomic<uint64_t> m_captures{0};
     std::atomic<bool> m_finished{true};
+    std::atomic<bool> m_inSend{false};
+    bool m_finishedCapture = true;  // record thread only
     std::atomic<int> m_lastResult{0};
     std::thread m_thread;
 };
