@@ -15,6 +15,7 @@
 #include "orbitrax/app/CInstrument.h"
 #include "orbitrax/app/CKivaDoc.h"
 #include "orbitrax/app/CPlayController.h"
+#include "orbitrax/app/CRecordController.h"
 #include "orbitrax/app/CRegistrySettings.h"
 #include "platform/InstanceLock.h"
 #include "platform/MessageQueue.h"
@@ -76,6 +77,7 @@ public:
     platform::MessageQueue& MainWindow() { return m_window; }
     CFrameController& Frame() { return m_frame; }
     CPlayController& PlayControl() { return m_play; }
+    CRecordController& RecordControl() { return m_record; }
     CFrontPanelLink& FrontPanel() { return m_panel; }
     // The document, from the start-up on (null before).
     CKivaDoc* Document() { return m_document.get(); }
@@ -94,6 +96,7 @@ private:
     void FindFrontPanel();
     void SaveState();
     PlayFileFacts FileFacts() const;
+    CRecordController::Hooks RecordHooks();
     void AutoPlay();
     void Sleep(int ms);
     std::string RegistryFolder() const;
@@ -110,6 +113,7 @@ private:
     CFrontPanelLink m_panel;
     CFrameController m_frame;
     CPlayController m_play;
+    CRecordController m_record;
     std::unique_ptr<CKivaDoc> m_document;
     std::string m_startFolder;
     bool m_registryRead = false;

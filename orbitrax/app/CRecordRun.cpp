@@ -61,6 +61,7 @@ int CRecordRun::StartRecord() {
         c.ramBuffer = buffer;
         c.ramSize = size;
     }
+    if (m_currentFile && !m_currentFile().empty()) m_recordFile = m_currentFile();
     if (!s.m_overwrite || m_recordFile.empty()) m_recordFile = NextRecordFile();
     c.path = platform::Drives().ToHost(m_recordFile);
     c.ringPath = orbitrax::RingFilePath(m_recordFile);

@@ -18,7 +18,11 @@ public:
     explicit CRecordRun(CInstrument& instrument) : m_inst(instrument) {}
 
     // Where the next record file name comes from (the document), and where the window title shows it.
-    void SetRecordFileSource(std::function<std::string()> next) { m_nextFile = std::move(next); }
+    // current: the record file chosen since (the Save dialog, the remote record-file command), "" if none.
+    void SetRecordFileSources(std::function<std::string()> next, std::function<std::string()> current = {}) {
+        m_nextFile = std::move(next);
+        m_currentFile = std::move(current);
+    }
     const std::string& RecordFile() const { return m_recordFile; }
     void SetRecordFile(const std::string& path) { m_recordFile = path; }
 
@@ -46,5 +50,6 @@ private:
 
     CInstrument& m_inst;
     std::function<std::string()> m_nextFile;
+    std::function<std::string()> m_currentFile;
     std::string m_recordFile;
 };
