@@ -1,5 +1,5 @@
 """Recording end to end with two real programs on 127.0.0.1: one orbitrax plays an ffmpeg-made TS (update
-off, loop on) to UDP; a second one, in Record mode, records from that port a capture by size with a 50 %
+off, loop on) over UDP, RTP or SRT; a second one, in Record mode, records from that port a capture by size with a 50 %
 trigger pulled after the pre-trigger part is full. The capture must be a contiguous, byte-exact slice of
 what was played, starting at a packet, of the requested size within a packet.
 
@@ -78,11 +78,21 @@ def wait_count(run, text, n, timeout=30.0):
         time.sleep(0.05)
 
 
-def test_second_orbitrax_records_a_triggered_byte_exact_slice_of_what_the_first_plays(tmp_path):
+# (play port, record port) for each transport; SRT: the recorder listens, the player calls it.
+TRANSPORTS = {
+    "udp": ("udp://127.0.0.1:{p}", "udp://127.0.0.1:{p}"),
+    "rtp": ("rtp://127.0.0.1:{p}", "rtp://127.0.0.1:{p}"),
+    "srt": ("srt://127.0.0.1:{p}?mode=caller", "srt://127.0.0.1:{p}?mode=listener"),
+}
+
+
+@pytest.mark.parametrize("transport", sorted(TRANSPORTS))
+def test_second_orbitrax_records_a_triggered_byte_exact_slice_of_what_the_first_plays(tmp_path, transport):
+    port = free_udp_port()
+    play_port, record_port = (spec.format(p=port) for spec in TRANSPORTS[transport])
     clip = tmp_path / "clip.ts"
     make_ts(clip)
     played = clip.read_bytes()
-    port = free_udp_port()
 
     player_box, recorder_box = Sandbox(tmp_path / "player"), Sandbox(tmp_path / "recorder")
     (recorder_box.drives / "e").mkdir()  # the data drive, E:, where captures go by default
@@ -90,13 +100,13 @@ def test_second_orbitrax_records_a_triggered_byte_exact_slice_of_what_the_first_
     player = recorder = None
     try:
         recorder = Orbitrax(recorder_box, "--uptime-offset", "1000", "--front-panel", "off",
-                            "--record-port", f"udp://127.0.0.1:{port}", "--test-input", recorder_in.path)
+                            "--record-port", record_port, "--test-input", recorder_in.path)
         recorder.wait_for("orbitrax: started")
         recorder_in.open()
         recorder_in.send("size 4", "trigger 50", f"key {KEY_RECORD_MODE}")
 
         player = Orbitrax(player_box, "--uptime-offset", "1000", "--front-panel", "off", "--open", str(clip),
-                          "--play-port", f"udp://127.0.0.1:{port}", "--test-input", player_in.path)
+                          "--play-port", play_port, "--test-input", player_in.path)
         player.wait_for("orbitrax: started")
         player_in.open()
         player_in.send("update 0", "loop 1", "rate 38.785317", f"key {KEY_PLAY}")
