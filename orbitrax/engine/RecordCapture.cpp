@@ -1,6 +1,7 @@
 #include "orbitrax/engine/RecordCapture.h"
 
 #include <fcntl.h>
+#include <linux/falloc.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -129,15 +130,18 @@ private:
 };
 
 // Copies `count` bytes from the ring's current position into the target; the target's first piece is cut
-// to a packet start.
+// to a packet start. What has been copied is given back to the file system as the copy goes on, so that
+// ring and target together need little more room than the target alone.
 int CopyRun(int from, int to, uint64_t count, bool& first, uint32_t packetSize, std::vector<uint8_t>& buffer,
             uint64_t& written) {
     while (count > 0) {
         const std::size_t want = static_cast<std::size_t>(std::min<uint64_t>(count, buffer.size()));
+        const off_t at = ::lseek(from, 0, SEEK_CUR);
         ssize_t n = ::read(from, buffer.data(), want);
         while (n < 0 && errno == EINTR) n = ::read(from, buffer.data(), want);
         if (n <= 0) return kCaptureWriteError;  // the ring holds less than it should
         const auto got = static_cast<std::size_t>(n);
+        if (at >= 0) ::fallocate(from, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, at, n);  // best effort
         const std::size_t cut = first ? FindPacketStart(buffer.data(), got, packetSize) : 0;
         first = false;
         if (!WriteAll(to, buffer.data() + cut, got - cut)) return kCaptureWriteError;
@@ -287,7 +291,7 @@ int RunDiskCapture(CRecordSource& source, const CaptureSettings& s, CaptureContr
     }
     Post(sinks, EngineEvent::Phase, kPhaseRingCopy);
     target.Reset(CreateForWriting(s.path));
-    ringFd.Reset(::open(s.ringPath.c_str(), O_RDONLY | O_CLOEXEC));
+    ringFd.Reset(::open(s.ringPath.c_str(), O_RDWR | O_CLOEXEC));
     ::unlink(s.ringPath.c_str());  // gone once closed, whatever happens now
     if (!target.Ok() || !ringFd.Ok()) return kCaptureCannotOpen;
 
