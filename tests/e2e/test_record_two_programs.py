@@ -23,10 +23,13 @@ MIB = 1 << 20
 
 
 def make_ts(path, seconds=4, muxrate=38785317):
+    # Video at a constant 4 Mbit/s (a test pattern alone would need far less), so that a sender that drops
+    # the mux's null packets still sends megabytes a second.
     subprocess.run(["ffmpeg", "-loglevel", "error", "-y",
                     "-f", "lavfi", "-i", "testsrc=size=320x240:rate=25",
                     "-f", "lavfi", "-i", "sine=frequency=1000:sample_rate=48000",
-                    "-t", str(seconds), "-c:v", "mpeg2video", "-b:v", "4M", "-c:a", "mp2",
+                    "-t", str(seconds), "-c:v", "mpeg2video", "-b:v", "4M", "-minrate", "4M", "-maxrate", "4M",
+                    "-bufsize", "1M", "-c:a", "mp2",
                     "-f", "mpegts", "-muxrate", str(muxrate), str(path)], check=True)
 
 
@@ -142,3 +145,52 @@ def test_second_orbitrax_records_a_triggered_byte_exact_slice_of_what_the_first_
     start = anchor - first
     assert start % 188 == 0
     assert loops[start:start + len(captured)] == captured, "not one contiguous byte-exact slice"
+
+
+# ffmpeg as the sender (a muxer nobody here wrote): RTP with its own MPEG-TS packetising, and SRT.
+FFMPEG_SENDERS = {
+    "rtp": (["-f", "rtp_mpegts", "rtp://127.0.0.1:{p}"], "rtp://127.0.0.1:{p}"),
+    "srt": (["-f", "mpegts", "srt://127.0.0.1:{p}?mode=caller"], "srt://127.0.0.1:{p}?mode=listener"),
+}
+
+
+@pytest.mark.parametrize("transport", sorted(FFMPEG_SENDERS))
+def test_orbitrax_records_what_ffmpeg_sends_and_ffprobe_reads_it_cleanly(tmp_path, transport):
+    if not shutil.which("ffprobe"):
+        pytest.skip("needs ffprobe")
+    clip = tmp_path / "clip.ts"
+    make_ts(clip, seconds=20, muxrate=10_000_000)
+    port = free_udp_port()
+    args, record_port = FFMPEG_SENDERS[transport]
+    box = Sandbox(tmp_path / "recorder")
+    (box.drives / "e").mkdir()
+    driver = Driver(str(tmp_path / "recorder.in"))
+    recorder = sender = None
+    try:
+        recorder = Orbitrax(box, "--uptime-offset", "1000", "--front-panel", "off",
+                            "--record-port", record_port.format(p=port), "--test-input", driver.path)
+        recorder.wait_for("orbitrax: started")
+        driver.open()
+        driver.send("size 2", "trigger 0", f"key {KEY_RECORD_MODE}")
+        sender = subprocess.Popen(["ffmpeg", "-loglevel", "error", "-re", "-i", str(clip), "-c", "copy",
+                                   *[a.format(p=port) for a in args]])
+        time.sleep(4.5)  # a measured rate first
+        driver.send(f"key {KEY_RECORD}")
+        wait_count(recorder, "record lamp lit", 1)
+        wait_count(recorder, "record lamp dark", 1)
+    finally:
+        if sender is not None:
+            sender.kill()
+            sender.wait()
+        if recorder is not None:
+            assert recorder.stop() == 0, recorder.lines
+        driver.close()
+
+    captures = sorted((box.drives / "e").glob("*.trp"))
+    assert len(captures) == 1
+    captured = captures[0].read_bytes()
+    assert 2 * MIB - 188 < len(captured) <= 2 * MIB and captured[0] == 0x47
+    probe = subprocess.run(["ffprobe", "-v", "error", "-show_entries", "stream=codec_name", "-of", "csv=p=0",
+                            str(captures[0])], capture_output=True, text=True)
+    assert probe.returncode == 0, probe.stderr
+    assert sorted({line.split(",")[0] for line in probe.stdout.split()}) == ["mp2", "mpeg2video"]
