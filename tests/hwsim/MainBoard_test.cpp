@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstring>
@@ -182,9 +183,8 @@ TEST(MainBoard, RecordFromUdpStartsWithWhatArrivesOnceTheFifoRuns) {
     const auto st = r.board.GetStats();
     EXPECT_EQ(st.staleInputBytes, 20u * 1316);
     EXPECT_EQ(st.recordLevel, 4u * 1316);
-    r.RecordBlock();
-    EXPECT_EQ(r.host[0], 0x47);
-    EXPECT_EQ(r.host[4 * 1316 - 1], 0x47);
+    r.RecordBlock();  // the first 4096 bytes: all of them sent after the start
+    EXPECT_TRUE(std::all_of(r.host.begin(), r.host.end(), [](uint8_t b) { return b == 0x47; }));
     ::close(tx);
 }
 
