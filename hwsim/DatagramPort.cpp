@@ -91,4 +91,15 @@ std::size_t DatagramPort::Read(uint8_t* data, std::size_t max) {
     return got;
 }
 
+std::size_t DatagramPort::DiscardPending() {
+    std::size_t dropped = m_in.size() - m_inOffset;
+    m_in.clear();
+    m_inOffset = 0;
+    while (Poll()) {
+        dropped += m_in.size();
+        m_in.clear();
+    }
+    return dropped;
+}
+
 }  // namespace hwsim

@@ -29,6 +29,7 @@ public:
     void SetSchedule(const ByteSchedule& schedule) override;
     void SetPaceClock(std::shared_ptr<const PaceClock> clock) override;
     std::size_t Read(uint8_t* data, std::size_t max) override;
+    std::size_t DiscardPending() override;
 
 protected:
     // Sends one datagram's payload, whose last byte left the board at boardNs; never blocks. With a pacer

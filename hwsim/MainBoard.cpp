@@ -140,7 +140,8 @@ void MainBoard::Write32(int space, uint32_t offset, uint32_t value) {
     case kRegDirection:
         m_direction = value;
         break;
-    case kRegFifoControl:
+    case kRegFifoControl: {
+        const bool recordStarts = value == kFifoRecordRun && m_fifoControl != kFifoRecordRun;
         m_fifoControl = value;
         if (value == kFifoIdle) {
             // Idle resets both FIFOs; arming makes them ready again.
@@ -153,8 +154,13 @@ void MainBoard::Write32(int space, uint32_t offset, uint32_t value) {
             m_playDrained = m_playPassed = 0;
         } else if (value == kFifoArm) {
             m_ready = true;
+        } else if (recordStarts) {
+            // The board takes its input from the moment the record FIFO runs; what a network port queued
+            // meanwhile is no part of it.
+            m_stats.staleInputBytes += m_recordPort->DiscardPending();
         }
         break;
+    }
     case kRegMode: {
         m_mode = value;
         uint32_t interval = (value >> 24) & 0xFF;

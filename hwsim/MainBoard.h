@@ -92,6 +92,7 @@ public:
         uint64_t recordedBytes = 0;      // taken in from the record port
         uint64_t playUnderruns = 0;      // times the running play FIFO ran dry
         uint64_t recordOverflows = 0;    // times the record FIFO was full
+        uint64_t staleInputBytes = 0;    // queued by the record port before the record FIFO ran, dropped
         uint64_t playOverflowBytes = 0;  // DMA bytes that did not fit the play FIFO
         uint64_t playPortFailures = 0;   // times the play port failed (reported as the play FIFO running dry)
         uint64_t dmaErrors = 0;          // transfers to or from memory that was not locked

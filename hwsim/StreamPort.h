@@ -61,6 +61,10 @@ public:
     virtual void Write(const uint8_t* data, std::size_t size);
     // Input: up to `max` bytes that have arrived by now; 0 when none.
     virtual std::size_t Read(uint8_t* data, std::size_t max);
+    // Input: drops what arrived while nobody was reading (a network socket's queue), so that a record
+    // that starts takes the stream from now on, as the board's input would; returns the bytes dropped.
+    // Sources that hold nothing back (file, pipe) keep their bytes.
+    virtual std::size_t DiscardPending() { return 0; }
     // The stream's packet size, for ports that cut it into datagrams (0: not packetised).
     virtual void SetPacketSize(uint32_t packetSize);
     // Sends what is held back for an incomplete datagram.

@@ -89,7 +89,8 @@ CApplication::CApplication(UserInterface& ui, CFrameFace& face, CHardwareAccess&
                  [this] { return FileFacts(); }, [] { return platform::UptimeSeconds(); }, {}}),
       m_modulatorEvents(m_instrument, ui,
                         CModulatorController::Hooks{[this] { m_play.StopPlayback(); },
-                                                    [this] { return m_play.RemoteRun(); }, {}}) {
+                                                    [this] { return m_play.RemoteRun(); }, {}}),
+      m_record(m_instrument, ui, face, m_window, m_frame, RecordHooks()) {
     m_frame.SetHooks(CFrameController::Hooks{
         [this] {
             m_registry.m_private.m_toolbarVisible = m_frame.ToolbarVisibleAtClose() ? 1 : 0;
@@ -99,6 +100,7 @@ CApplication::CApplication(UserInterface& ui, CFrameFace& face, CHardwareAccess&
         [this](bool reboot) { ShutdownSystem(reboot); },
         [this](const platform::Message& m) -> intptr_t {
             intptr_t result = 0;
+            if (m_record.Handle(m, result)) return result;
             if (m_play.Handle(m, result)) return result;
             if (m.msg == platform::WM_COMMAND && m.wParam == orbitrax::kCmdPlayMode &&
                 !m_instrument.IsRecordMode() && m_document && !m_document->DataPath().empty()) {
@@ -113,11 +115,7 @@ CApplication::CApplication(UserInterface& ui, CFrameFace& face, CHardwareAccess&
         },
         [this](orbitrax::EngineEventMessage event) {
             if (m_modulatorEvents.Handle(event)) return;
-            if (m_instrument.IsRecordMode()) {
-                platform::Trace("engine event %lu (%ld) not handled yet",
-                                static_cast<unsigned long>(event.event), static_cast<long>(event.value));
-                return;
-            }
+            if (m_instrument.IsRecordMode()) return m_record.OnEngineEvent(event);
             m_play.OnEngineEvent(event);
         },
     });
@@ -276,6 +274,19 @@ void CApplication::AutoPlay() {
         return;
     }
     m_window.Post(orbitrax::CommandMessage(orbitrax::kCmdPlay));
+}
+
+CRecordController::Hooks CApplication::RecordHooks() {
+    CRecordController::Hooks hooks;
+    hooks.uptimeSeconds = [] { return platform::UptimeSeconds(); };
+    hooks.stopPlayback = [this] { m_play.StopPlayback(); };
+    hooks.reopenDataFile = [this] {
+        if (m_document && !m_document->DataPath().empty()) m_document->OpenDataFile(m_document->DataPath());
+    };
+    m_instrument.RecordRun().SetRecordFileSources(
+        [this] { return m_document ? m_document->NextRecordFileName() : std::string(); },
+        [this] { return m_document ? m_document->RecordPath() : std::string(); });
+    return hooks;
 }
 
 PlayFileFacts CApplication::FileFacts() const {

@@ -16,6 +16,7 @@
 #include "orbitrax/app/CKivaDoc.h"
 #include "orbitrax/app/CModulatorController.h"
 #include "orbitrax/app/CPlayController.h"
+#include "orbitrax/app/CRecordController.h"
 #include "orbitrax/app/CRegistrySettings.h"
 #include "platform/InstanceLock.h"
 #include "platform/MessageQueue.h"
@@ -77,6 +78,7 @@ public:
     platform::MessageQueue& MainWindow() { return m_window; }
     CFrameController& Frame() { return m_frame; }
     CPlayController& PlayControl() { return m_play; }
+    CRecordController& RecordControl() { return m_record; }
     CFrontPanelLink& FrontPanel() { return m_panel; }
     // The document, from the start-up on (null before).
     CKivaDoc* Document() { return m_document.get(); }
@@ -95,6 +97,7 @@ private:
     void FindFrontPanel();
     void SaveState();
     PlayFileFacts FileFacts() const;
+    CRecordController::Hooks RecordHooks();
     void AutoPlay();
     void Sleep(int ms);
     std::string RegistryFolder() const;
@@ -112,6 +115,7 @@ private:
     CFrameController m_frame;
     CPlayController m_play;
     CModulatorController m_modulatorEvents;
+    CRecordController m_record;
     std::unique_ptr<CKivaDoc> m_document;
     std::string m_startFolder;
     bool m_registryRead = false;

@@ -73,7 +73,12 @@ int CCardHardware::OpenCard() { return m_card->OpenCard(); }
 orbitrax::OptionBoard CCardHardware::OptionBoard() { return m_card->OptionBoard(); }
 
 InstrumentEngine* CCardHardware::EngineFor(CInstrument& instrument) {
-    if (!m_engine) m_engine = std::make_unique<CCardInstrumentEngine>(instrument, *m_card, *m_clock);
+    if (!m_engine) {
+        m_engine = std::make_unique<CCardInstrumentEngine>(instrument, *m_card, *m_clock, [this] {
+            const hwsim::MainBoard* board = m_bus->Main(0);
+            return board ? board->PortStatusText(hwsim::PortDirection::Input) : std::string();
+        });
+    }
     return m_engine.get();
 }
 

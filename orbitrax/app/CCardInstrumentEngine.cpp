@@ -6,7 +6,35 @@
 #include "orbitrax/engine/CHardwareMonitor.h"
 #include "orbitrax/engine/RateRatio.h"
 
+CCardInstrumentEngine::CCardInstrumentEngine(CInstrument& instrument, orbitrax::CCardLibrary& card,
+                                             orbitrax::CClockProgrammer& clock,
+                                             std::function<std::string()> inputPortStatus)
+    : m_inst(instrument),
+      m_card(card),
+      m_clock(clock),
+      m_inputPortStatus(std::move(inputPortStatus)),
+      m_recordSource(card),
+      m_recorder(m_recordSource, orbitrax::RecordEngineSinks{
+                                     [this](platform::Message m) { m_inst.PostToMainWindow(m); },
+                                     [this](platform::Message m) { m_inst.SendToMainWindow(m); }}) {}
+
+CCardInstrumentEngine::~CCardInstrumentEngine() { m_recorder.Stop(1); }
+
+int CCardInstrumentEngine::StopInputMonitor() {
+    m_recorder.Stop();
+    m_card.StopPump(orbitrax::PumpDirection::Record);
+    return 0;
+}
+
+int CCardInstrumentEngine::RequestCapture(const orbitrax::CaptureSettings& settings) {
+    if (!m_recorder.Running()) return -1;
+    m_recorder.SetCapture(settings);
+    m_recorder.RequestCapture();
+    return 0;
+}
+
 int CCardInstrumentEngine::StartInputMonitor() {
+    m_card.StopPump(orbitrax::PumpDirection::Play);
     m_inst.PrepareOptionInputStart();
     const InstrumentSettings& s = m_inst.Settings();
     // Each option setter does nothing on a board it is not for.
@@ -24,7 +52,17 @@ int CCardInstrumentEngine::StartInputMonitor() {
     // The option cards with a register layer take their record set-up from their blocks.
     if (rc >= 0 && m_inst.OptionBoard() == orbitrax::OptionBoard::Smpte310m) rc = m_inst.Smpte310m().ApplyForRecord();
     if (rc >= 0 && m_inst.OptionBoard() == orbitrax::OptionBoard::IsdbtModulator) rc = m_inst.Modulator().ApplyForRecord();
-    return rc < 0 ? rc : 0;
+    if (rc >= 0) rc = m_card.SetModeBit(orbitrax::ModeBit::ExtTrigger, false);
+    if (rc >= 0 && m_inst.OptionBoard() != orbitrax::OptionBoard::IsdbtModulator)
+        rc = m_clock.ProgramReferenceClock(orbitrax::ClockSource::Internal, orbitrax::RateRatio{}, false);
+    if (rc >= 0) rc = ArmExternalTrigger(s.m_externalStartStop);
+    if (rc < 0) return rc;
+    // A running monitor synchronises again with the standard; otherwise the thread starts with it.
+    if (m_recorder.Running()) {
+        m_recorder.SetStandard(s.m_standard);
+        return 0;
+    }
+    return m_recorder.Start(s.m_standard) < 0 ? -1 : 0;
 }
 
 int CCardInstrumentEngine::ApplyClockSource(orbitrax::ClockSource source) {

@@ -5,11 +5,15 @@
 // playback), the RAM buffer and the IEEE 1394 link belong to the engine and option issues; until those
 // plug in here, they are kept as NullInstrumentEngine keeps them.
 
+#include <functional>
 #include <memory>
+#include <string>
 
 #include "orbitrax/app/InstrumentEngine.h"
 #include "orbitrax/engine/CPlayEngine.h"
 #include "orbitrax/engine/CRamBuffer.h"
+#include "orbitrax/engine/CRecordEngine.h"
+#include "orbitrax/engine/CRecordSource.h"
 
 class CInstrument;
 
@@ -21,11 +25,25 @@ class CClockProgrammer;
 class CCardInstrumentEngine : public NullInstrumentEngine {
 public:
     CCardInstrumentEngine(CInstrument& instrument, orbitrax::CCardLibrary& card,
-                         orbitrax::CClockProgrammer& clock)
-        : m_inst(instrument), m_card(card), m_clock(clock) {}
+                         orbitrax::CClockProgrammer& clock, std::function<std::string()> inputPortStatus = {});
+    ~CCardInstrumentEngine() override;
 
-    // Programs the option interface from the settings (what the input monitor reads when it starts).
+    // Programs the option interface and the card for record from the settings and starts the record
+    // thread (input monitor); the stop ends the thread and the record pump.
     int StartInputMonitor() override;
+    int StopInputMonitor() override;
+    int RequestCapture(const orbitrax::CaptureSettings& settings) override;
+    bool CaptureRunning() const override { return m_recorder.Capturing(); }
+    uint64_t CapturesStarted() const override { return m_recorder.CapturesStarted(); }
+    void StopCapture() override { m_recorder.StopCapture(); }
+    bool TriggerCapture() override { return m_recorder.Trigger(); }
+    bool CaptureWaitsForTrigger() const override { return m_recorder.WaitingForTrigger(); }
+    void SetRecordStandard(ts::StreamType standard) override { m_recorder.SetStandard(standard); }
+    void RestartInputDetection() override { m_recorder.RestartDetection(); }
+    uint64_t MeasuredInputRate() const override { return m_recordSource.MeasuredRate(); }
+    orbitrax::InputFacts InputFacts() const override { return m_recorder.Facts(); }
+    orbitrax::InputTables InputTables() const override { return m_recorder.Tables(); }
+    std::string InputPortStatus() const override { return m_inputPortStatus ? m_inputPortStatus() : std::string(); }
     int ApplyClockSource(orbitrax::ClockSource source) override;
     int ProgramRate(uint32_t& num, uint32_t& den) override;
     int RateToRatio(double mbps, uint32_t& num, uint32_t& den) override;
@@ -56,4 +74,7 @@ private:
     orbitrax::CRamBuffer m_ram;
     std::string m_ramError;
     std::unique_ptr<orbitrax::CPlayEngine> m_player;
+    std::function<std::string()> m_inputPortStatus;
+    orbitrax::CCardRecordSource m_recordSource;
+    orbitrax::CRecordEngine m_recorder;
 };

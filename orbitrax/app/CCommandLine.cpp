@@ -103,6 +103,8 @@ System:
   --uptime-offset SECONDS  add SECONDS (may be negative) to the time since system start
   --shutdown-command CMD   run for "Shutdown" (default: systemctl poweroff)
   --reboot-command CMD     run for "Reboot" (default: systemctl reboot)
+  --test-input FIFO        headless, for tests without a remote client: lines "key ID" (a menu command),
+                           "size MB", "trigger PERCENT", "update 0|1", "loop 0|1", "rate MBPS" read from FIFO
 )";
 }
 
@@ -149,7 +151,7 @@ int ParseCommandLine(const std::vector<std::string>& args, CCommandLine& line, s
             "--drive",          "--option-board", "--main-boards",   "--driver-fault",
             "--play-port",      "--record-port",  "--uptime-offset", "--shutdown-command",
             "--reboot-command", "--open",         "--auto-play",     "--front-panel",
-            "--modulator-config"};
+            "--modulator-config", "--test-input"};
         bool known = false;
         for (const char* k : kValued) known = known || name == k;
         if (!known) {
@@ -245,6 +247,8 @@ int ParseCommandLine(const std::vector<std::string>& args, CCommandLine& line, s
                 return -1;
             }
             line.uptimeOffsetSeconds = n;
+        } else if (name == "--test-input") {
+            line.testInput = value;
         } else if (name == "--shutdown-command") {
             line.shutdownCommand = value;
         } else if (name == "--reboot-command") {

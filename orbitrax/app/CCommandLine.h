@@ -38,6 +38,7 @@ struct CCommandLine {
     bool frontPanel = true;        // look for the front-panel program at start-up
 
     std::optional<int64_t> uptimeOffsetSeconds;
+    std::string testInput;  // headless: a FIFO of test-only keys and target settings (CTestInput)
     std::string shutdownCommand = "systemctl poweroff";
     std::string rebootCommand = "systemctl reboot";
 };

@@ -23,6 +23,7 @@
 #include "orbitrax/app/CHwcIsdbTModulator.h"
 #include "orbitrax/app/CIeee1394Port.h"
 #include "orbitrax/app/CPlaySide.h"
+#include "orbitrax/app/CRecordRun.h"
 #include "orbitrax/app/CRecordSide.h"
 #include "orbitrax/app/CSmpte310mPort.h"
 #include "orbitrax/app/CTimePacketClock.h"
@@ -206,6 +207,7 @@ public:
     CSmpte310mPort& Smpte310m() { return m_smpte310m; }
     CHwcIsdbTModulator& Modulator() { return m_modulator; }
     CFileListRecorder& FileList() { return m_fileList; }
+    CRecordRun& RecordRun() { return m_recordRun; }  // Record mode's monitor and captures
     const CIeee1394Port& Ieee1394() const { return m_ieee1394; }
     const CSmpte310mPort& Smpte310m() const { return m_smpte310m; }
     const CHwcIsdbTModulator& Modulator() const { return m_modulator; }
@@ -250,6 +252,7 @@ private:
     RemoteSocketSettings m_socket;
     CPlaySide m_play;
     CRecordSide m_record;
+    CRecordRun m_recordRun{*this};
 
     // Run-time state, never stored.
     std::shared_ptr<platform::Event> m_runDone;

@@ -9,6 +9,8 @@
 #include "orbitrax/app/InstrumentSettings.h"
 #include "orbitrax/engine/PlayCardSetup.h"
 #include "orbitrax/engine/PlaySettings.h"
+#include "orbitrax/engine/RecordCapture.h"
+#include "orbitrax/engine/CInputMonitor.h"
 
 class InstrumentEngine {
 public:
@@ -56,6 +58,23 @@ public:
     virtual std::string RamBufferError() const { return {}; }
     // The board's clock alarms (bits 6 and 7 of the interrupt status): true while unlocked.
     virtual bool ClockUnlocked() { return false; }
+
+    // Record mode (the record thread of StartInputMonitor): a capture handed to the thread (0, or -1 when
+    // no monitor runs), whether the thread runs one, its stop, its trigger (true when taken), and what
+    // the monitor knows of the input.
+    virtual int RequestCapture(const orbitrax::CaptureSettings&) { return -1; }
+    virtual bool CaptureRunning() const { return false; }
+    virtual uint64_t CapturesStarted() const { return 0; }  // captures the record thread has taken
+    virtual void StopCapture() {}
+    virtual bool TriggerCapture() { return false; }
+    virtual bool CaptureWaitsForTrigger() const { return false; }
+    virtual void SetRecordStandard(ts::StreamType) {}
+    virtual void RestartInputDetection() {}
+    virtual uint64_t MeasuredInputRate() const { return 0; }
+    virtual orbitrax::InputFacts InputFacts() const { return {}; }
+    virtual orbitrax::InputTables InputTables() const { return {}; }
+    // What the record port has to say beside the rate ("" when nothing).
+    virtual std::string InputPortStatus() const { return {}; }
 };
 
 class NullInstrumentEngine : public InstrumentEngine {

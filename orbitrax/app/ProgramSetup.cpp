@@ -1,5 +1,7 @@
 #include "orbitrax/app/ProgramSetup.h"
 
+#include "orbitrax/app/CTestInput.h"
+
 #include <iostream>
 
 #include "orbitrax/app/CHeadlessFace.h"
@@ -48,12 +50,20 @@ int RunHeadlessProgram(const CCommandLine& line) {
         std::cerr << "orbitrax: " << error << std::endl;
         return 2;
     }
-    CApplication app(face, face, hardware, ApplicationOptionsFor(line));
+    CApplicationOptions options = ApplicationOptionsFor(line);
+    CTestInput testInput(line.testInput);
+    if (!line.testInput.empty())
+        options.frameCommand = [&testInput](const platform::Message& m) -> intptr_t { testInput.Handle(m);
+            return 0;
+        };
+    CApplication app(face, face, hardware, std::move(options));
     platform::CloseOnTerminationSignal(&app.MainWindow());
     int rc = 1;
     if (app.InitInstance() == kAppOk) {
+        if (!line.testInput.empty()) testInput.Start(app.MainWindow(), app.Instrument());
         face.Log("started");
         app.Run();
+        testInput.Stop();
         rc = 0;
     }
     platform::CloseOnTerminationSignal(nullptr);  // the window goes before the signal thread does

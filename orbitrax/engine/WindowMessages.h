@@ -42,6 +42,7 @@ constexpr uintptr_t kCmdPlayMode = 32825;
 constexpr uintptr_t kCmdShutdown = 32851;
 constexpr uintptr_t kCmdPacketNonTs = 32854;
 constexpr uintptr_t kCmdExit = 32861;
+constexpr uintptr_t kCmdTestInput = 40900;  // headless test input: run what it has queued (CTestInput)
 
 inline platform::Message CommandMessage(uintptr_t command) { return {platform::WM_COMMAND, command, 0}; }
 

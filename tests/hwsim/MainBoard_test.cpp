@@ -2,11 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstring>
 #include <mutex>
 #include <thread>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include "hwsim/DatagramPort.h"
 
@@ -139,6 +145,47 @@ TEST(MainBoard, RecordTakesInputAtItsRateAndFlagsAFullFifo) {
     EXPECT_EQ(r.R(56) & 0x1FFFF, 0x10000u);
     EXPECT_EQ(r.R(52) & 2, 2u);
     EXPECT_EQ(r.board.GetStats().recordOverflows, 1u);
+}
+
+// A UDP record port hears datagrams while the record FIFO is idle; the board's input starts with the
+// record FIFO, so what queued before is dropped and the first byte taken is the first byte sent after.
+TEST(MainBoard, RecordFromUdpStartsWithWhatArrivesOnceTheFifoRuns) {
+    Rig r;
+    const int tx = ::socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    std::unique_ptr<hwsim::StreamPort> port;
+    std::string error;
+    // A free port: bind the sender to any, then listen on one the system hands out.
+    int listenPort = 0;
+    for (int p = 42000 + (::getpid() % 2000); p < 48000 && !port; ++p) {
+        if (hwsim::OpenStreamPort("udp://127.0.0.1:" + std::to_string(p), hwsim::PortDirection::Input, port, error) == 0)
+            listenPort = p;
+    }
+    ASSERT_TRUE(port) << error;
+    to.sin_port = htons(static_cast<uint16_t>(listenPort));
+    r.board.SetRecordPort(std::move(port));
+    auto send = [&](uint8_t fill, int count) {
+        std::vector<uint8_t> d(1316, fill);
+        for (int i = 0; i < count; ++i)
+            ASSERT_EQ(::sendto(tx, d.data(), d.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to), 1316);
+    };
+    r.W(36, 0);
+    r.W(36, 1);
+    r.W(32, 2);
+    send(0xAA, 20);  // before the record runs: stale
+    r.board.Advance(10'000'000);
+    r.W(36, 5);
+    r.W(36, 5);  // written again while running: nothing more is dropped
+    send(0x47, 4);
+    r.board.Advance(10'000'000);
+    const auto st = r.board.GetStats();
+    EXPECT_EQ(st.staleInputBytes, 20u * 1316);
+    EXPECT_EQ(st.recordLevel, 4u * 1316);
+    r.RecordBlock();  // the first 4096 bytes: all of them sent after the start
+    EXPECT_TRUE(std::all_of(r.host.begin(), r.host.end(), [](uint8_t b) { return b == 0x47; }));
+    ::close(tx);
 }
 
 TEST(MainBoard, TickCountsTenthsAndStatusShowsAlarmsAndEnabledLine) {

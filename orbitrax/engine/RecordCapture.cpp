@@ -1,0 +1,400 @@
+#include "orbitrax/engine/RecordCapture.h"
+
+#include <fcntl.h>
+#include <linux/falloc.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <condition_variable>
+#include <cstring>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "orbitrax/engine/CRecordSource.h"
+#include "platform/DriveMap.h"
+
+namespace orbitrax {
+
+namespace {
+
+constexpr char kRingName[] = "tmp$$$.trp";
+
+void Post(const CaptureSinks& sinks, EngineEvent event, intptr_t value = 0) {
+    if (sinks.post) sinks.post({event, value});
+}
+
+void Send(const CaptureSinks& sinks, EngineEvent event, intptr_t value = 0) {
+    if (sinks.send) sinks.send({event, value});
+}
+
+// A file descriptor that closes itself.
+class Fd {
+public:
+    explicit Fd(int fd = -1) : m_fd(fd) {}
+    ~Fd() { Close(); }
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    void Reset(int fd) {
+        Close();
+        m_fd = fd;
+    }
+    void Close() {
+        if (m_fd >= 0) ::close(m_fd);
+        m_fd = -1;
+    }
+    int Get() const { return m_fd; }
+    bool Ok() const { return m_fd >= 0; }
+
+private:
+    int m_fd;
+};
+
+int CreateForWriting(const std::string& path) {
+    if (path.empty()) return -1;
+    return ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+}
+
+bool WriteAll(int fd, const uint8_t* data, std::size_t size, int64_t at = -1) {
+    while (size > 0) {
+        const ssize_t n = at < 0 ? ::write(fd, data, size) : ::pwrite(fd, data, size, at);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        data += n;
+        size -= static_cast<std::size_t>(n);
+        if (at >= 0) at += n;
+    }
+    return true;
+}
+
+// The disk writes of a capture: one half in flight on a thread of its own while the other half fills, so
+// that a slow disk does not hold up the reading of the input.
+class HalfWriter {
+public:
+    HalfWriter() : m_thread([this] { Run(); }) {}
+    ~HalfWriter() {
+        {
+            std::lock_guard<std::mutex> g(m_lock);
+            m_quit = true;
+        }
+        m_cv.notify_all();
+        m_thread.join();
+    }
+
+    void Submit(int fd, const uint8_t* data, std::size_t size, uint64_t at) {
+        std::lock_guard<std::mutex> g(m_lock);
+        m_fd = fd;
+        m_data = data;
+        m_size = size;
+        m_at = at;
+        m_pending = true;
+        m_cv.notify_all();
+    }
+    // Waits for the write in flight; false once any write has failed.
+    bool Wait() {
+        std::unique_lock<std::mutex> g(m_lock);
+        m_cv.wait(g, [&] { return !m_pending; });
+        return m_ok;
+    }
+
+private:
+    void Run() {
+        std::unique_lock<std::mutex> g(m_lock);
+        for (;;) {
+            m_cv.wait(g, [&] { return m_pending || m_quit; });
+            if (!m_pending) return;
+            const int fd = m_fd;
+            const uint8_t* data = m_data;
+            const std::size_t size = m_size;
+            const uint64_t at = m_at;
+            g.unlock();
+            const bool ok = WriteAll(fd, data, size, static_cast<int64_t>(at));
+            g.lock();
+            m_ok = m_ok && ok;
+            m_pending = false;
+            m_cv.notify_all();
+        }
+    }
+
+    std::mutex m_lock;
+    std::condition_variable m_cv;
+    int m_fd = -1;
+    const uint8_t* m_data = nullptr;
+    std::size_t m_size = 0;
+    uint64_t m_at = 0;
+    bool m_pending = false;
+    bool m_quit = false;
+    bool m_ok = true;
+    std::thread m_thread;
+};
+
+// Copies `count` bytes from the ring's current position into the target; the target's first piece is cut
+// to a packet start. What has been copied is given back to the file system as the copy goes on, so that
+// ring and target together need little more room than the target alone.
+int CopyRun(int from, int to, uint64_t count, bool& first, uint32_t packetSize, std::vector<uint8_t>& buffer,
+            uint64_t& written) {
+    while (count > 0) {
+        const std::size_t want = static_cast<std::size_t>(std::min<uint64_t>(count, buffer.size()));
+        const off_t at = ::lseek(from, 0, SEEK_CUR);
+        ssize_t n = ::read(from, buffer.data(), want);
+        while (n < 0 && errno == EINTR) n = ::read(from, buffer.data(), want);
+        if (n <= 0) return kCaptureWriteError;  // the ring holds less than it should
+        const auto got = static_cast<std::size_t>(n);
+        if (at >= 0) ::fallocate(from, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, at, n);  // best effort
+        const std::size_t cut = first ? FindPacketStart(buffer.data(), got, packetSize) : 0;
+        first = false;
+        if (!WriteAll(to, buffer.data() + cut, got - cut)) return kCaptureWriteError;
+        written += got - cut;
+        count -= got;
+    }
+    return kCaptureOk;
+}
+
+int Seek(int fd, uint64_t at) {
+    return ::lseek(fd, static_cast<off_t>(at), SEEK_SET) == static_cast<off_t>(at) ? kCaptureOk : kCaptureSeekError;
+}
+
+}  // namespace
+
+std::string RingFilePath(const std::string& target) {
+    if (platform::DriveMap::IsDrivePath(target)) {
+        const std::string root = platform::Drives().DriveFolder(target[0]);
+        return root + "/" + kRingName;
+    }
+    if (target.size() < 2 || target[1] != ':') {
+        const auto slash = target.find_last_of('/');
+        if (slash != std::string::npos) return target.substr(0, slash + 1) + kRingName;
+    }
+    return platform::Drives().DriveFolder('e') + "/" + kRingName;
+}
+
+std::size_t FindPacketStart(const uint8_t* data, std::size_t size, uint32_t packetSize) {
+    if (packetSize == 0) return 0;
+    for (std::size_t i = 0; i + 5ull * packetSize < size; ++i) {
+        if (data[i] != 0x47) continue;
+        bool run = true;
+        for (int k = 1; k <= 5 && run; ++k) run = data[i + k * std::size_t{packetSize}] == 0x47;
+        if (run) return i;
+    }
+    return 0;
+}
+
+int RunDiskCapture(CRecordSource& source, const CaptureSettings& s, CaptureControl& c, const CaptureSinks& sinks) {
+    Post(sinks, EngineEvent::Phase, kPhaseRecordDisk);
+    const bool ring = s.preTriggerBytes > 0;
+    const uint64_t T = s.targetBytes;
+    uint64_t P = std::min(s.preTriggerBytes, T);
+    Fd target(CreateForWriting(s.path));
+    if (!target.Ok()) return kCaptureCannotOpen;
+    Fd ringFd;
+    if (ring) {
+        ringFd.Reset(CreateForWriting(s.ringPath));
+        if (!ringFd.Ok()) return kCaptureCannotOpen;
+    }
+    auto dropRing = [&] {
+        if (!ring) return;
+        ringFd.Close();
+        ::unlink(s.ringPath.c_str());
+    };
+    if (source.Start() < 0) {
+        dropRing();
+        return kCaptureCannotStart;
+    }
+
+    const int out = ring ? ringFd.Get() : target.Get();
+    std::vector<uint8_t> halves(2 * kCaptureHalf);
+    uint8_t* half = halves.data();
+    std::size_t fill = 0;
+    uint64_t pos = 0, end = T, counter = 0, X = 0, streamPos = 0;
+    bool phase9 = false, triggered = false, wrapped = false, normalEnd = false, writing = false;
+    bool cutFirst = !ring;
+    int result = kCaptureOk;
+    uint8_t block[kCaptureBlock];
+    {
+        HalfWriter writer;
+        while (c.runState.load() != 0 && !normalEnd && result == kCaptureOk) {
+            if (source.ReadBlock(block) < static_cast<int>(kCaptureBlock)) {
+                if (c.runState.load() != 0) result = kCaptureNoData;
+                break;
+            }
+            c.taken += kCaptureBlock;
+            std::size_t from = cutFirst ? FindPacketStart(block, kCaptureBlock, s.packetSize) : 0;
+            cutFirst = false;
+            while (from < kCaptureBlock && !normalEnd) {
+                const std::size_t take = std::min(kCaptureBlock - from, kCaptureHalf - fill);
+                std::memcpy(half + fill, block + from, take);
+                fill += take;
+                from += take;
+                if (fill < kCaptureHalf) continue;
+                if (writing && !writer.Wait()) {
+                    result = kCaptureWriteError;
+                    break;
+                }
+                writer.Submit(out, half, kCaptureHalf, pos);
+                writing = true;
+                pos += kCaptureHalf;
+                streamPos += kCaptureHalf;
+                half = half == halves.data() ? halves.data() + kCaptureHalf : halves.data();
+                fill = 0;
+                if (ring && !triggered) {
+                    if (counter <= P / kCaptureBlock) {
+                        counter += kCaptureHalf / kCaptureBlock;
+                    } else if (!phase9) {
+                        phase9 = true;
+                        c.waitingForTrigger = true;
+                        Post(sinks, EngineEvent::Phase, kPhaseWaitTrigger);
+                    }
+                    if (c.trigger.load()) {
+                        triggered = true;
+                        c.waitingForTrigger = false;
+                        X = pos;
+                        c.triggerPosition = streamPos;
+                        end = T + X - P;
+                        Post(sinks, EngineEvent::Phase, kPhaseTriggered);
+                    }
+                }
+                if (pos >= end) {
+                    if (!ring || triggered) {
+                        normalEnd = true;
+                    } else {
+                        pos = 0;  // before the trigger the ring is a circle of T bytes
+                        wrapped = true;
+                    }
+                }
+            }
+        }
+        if (writing && !writer.Wait() && result == kCaptureOk) result = kCaptureWriteError;
+    }
+    c.waitingForTrigger = false;
+    source.Stop();
+    if (result != kCaptureOk) {
+        dropRing();
+        return result;
+    }
+    if (!ring) {
+        c.targetBytes = pos;
+        target.Close();
+        Send(sinks, EngineEvent::CaptureEnded);
+        return kCaptureOk;
+    }
+
+    // The lengths to copy: P before the trigger and what followed it; a stop before the trigger takes the
+    // P bytes before the stop (all there is when the ring never filled).
+    uint64_t after = 0;
+    if (triggered) {
+        after = normalEnd ? T - P : pos - X;
+    } else {
+        X = pos;
+        c.triggerPosition = streamPos;
+        if (!wrapped && pos < P) P = pos;
+    }
+    Post(sinks, EngineEvent::Phase, kPhaseRingCopy);
+    target.Reset(CreateForWriting(s.path));
+    ringFd.Reset(::open(s.ringPath.c_str(), O_RDWR | O_CLOEXEC));
+    ::unlink(s.ringPath.c_str());  // gone once closed, whatever happens now
+    if (!target.Ok() || !ringFd.Ok()) return kCaptureCannotOpen;
+
+    std::vector<uint8_t> buffer(kCaptureHalf);
+    bool first = true;
+    uint64_t written = 0;
+    if (X < P) {
+        // The pre-trigger part wraps past the end of the circle.
+        result = Seek(ringFd.Get(), T - P + X);
+        if (result == kCaptureOk)
+            result = CopyRun(ringFd.Get(), target.Get(), P - X, first, s.packetSize, buffer, written);
+        if (result == kCaptureOk) result = Seek(ringFd.Get(), 0);
+        if (result == kCaptureOk)
+            result = CopyRun(ringFd.Get(), target.Get(), X + after, first, s.packetSize, buffer, written);
+    } else {
+        result = Seek(ringFd.Get(), X - P);
+        if (result == kCaptureOk)
+            result = CopyRun(ringFd.Get(), target.Get(), P + after, first, s.packetSize, buffer, written);
+    }
+    c.targetBytes = written;
+    ringFd.Close();
+    if (result != kCaptureOk) return result;
+    Post(sinks, EngineEvent::CaptureWritten);
+    target.Close();
+    Send(sinks, EngineEvent::CaptureEnded);
+    return kCaptureOk;
+}
+
+int RunRamCapture(CRecordSource& source, const CaptureSettings& s, CaptureControl& c, const CaptureSinks& sinks) {
+    const uint64_t blocks = s.targetBytes / kCaptureBlock;
+    if (!s.ramBuffer || s.ramSize < blocks * kCaptureBlock || blocks == 0) return kCaptureNoRamBuffer;
+    Post(sinks, EngineEvent::Phase, kPhaseRecordRam);
+    if (source.Start() < 0) return kCaptureCannotStart;
+
+    uint8_t* ring = s.ramBuffer;
+    const uint64_t preBlocks = std::min(s.preTriggerBytes, s.targetBytes) / kCaptureBlock;
+    uint64_t index = 0, filled = 0, startBlock = 0, lengthBlocks = 0;
+    int result = kCaptureOk;
+    auto read = [&]() -> bool {
+        if (source.ReadBlock(ring + index * kCaptureBlock) < static_cast<int>(kCaptureBlock)) {
+            if (c.runState.load() != 0) result = kCaptureNoData;
+            return false;
+        }
+        index = (index + 1) % blocks;
+        ++filled;
+        c.taken += kCaptureBlock;
+        return true;
+    };
+
+    if (preBlocks > 0) {
+        uint64_t counter = 0;
+        bool phase9 = false, triggered = false;
+        while (c.runState.load() != 0) {
+            const bool trigger = c.trigger.load();  // the block after the trigger ends the pre-trigger part
+            if (!read()) break;
+            if (trigger) {
+                triggered = true;
+                break;
+            }
+            if (counter <= preBlocks) {
+                ++counter;
+            } else if (!phase9) {
+                phase9 = true;
+                c.waitingForTrigger = true;
+                Post(sinks, EngineEvent::Phase, kPhaseWaitTrigger);
+            }
+        }
+        c.waitingForTrigger = false;
+        if (triggered) {
+            c.triggerPosition = c.taken.load();
+            Post(sinks, EngineEvent::Phase, kPhaseTriggered);
+            startBlock = (index + blocks - preBlocks) % blocks;
+            uint64_t more = 0;
+            while (more < blocks - preBlocks && c.runState.load() != 0 && read()) ++more;
+            lengthBlocks = preBlocks + more;
+        } else {
+            lengthBlocks = std::min(preBlocks, std::min(filled, blocks));
+            startBlock = (index + blocks - lengthBlocks) % blocks;
+            c.triggerPosition = c.taken.load();
+        }
+    } else {
+        while (filled < blocks && c.runState.load() != 0 && read()) {
+        }
+        lengthBlocks = std::min(filled, blocks);
+    }
+    source.Stop();
+    if (result != kCaptureOk) return result;
+
+    Post(sinks, EngineEvent::Phase, kPhaseRamWrite);
+    Fd target(CreateForWriting(s.path));
+    if (!target.Ok()) return kCaptureCannotOpen;
+    uint64_t written = 0;
+    for (uint64_t i = 0; i < lengthBlocks; ++i) {
+        const uint8_t* piece = ring + ((startBlock + i) % blocks) * kCaptureBlock;
+        const std::size_t cut = i == 0 ? FindPacketStart(piece, kCaptureBlock, s.packetSize) : 0;
+        if (!WriteAll(target.Get(), piece + cut, kCaptureBlock - cut)) return kCaptureWriteError;
+        written += kCaptureBlock - cut;
+    }
+    c.targetBytes = written;
+    Post(sinks, EngineEvent::CaptureWritten);
+    target.Close();
+    Send(sinks, EngineEvent::CaptureEnded);
+    return kCaptureOk;
+}
+
+}  // namespace orbitrax

@@ -1,0 +1,196 @@
+"""Recording end to end with two real programs on 127.0.0.1: one orbitrax plays an ffmpeg-made TS (update
+off, loop on) over UDP, RTP or SRT; a second one, in Record mode, records from that port a capture by size with a 50 %
+trigger pulled after the pre-trigger part is full. The capture must be a contiguous, byte-exact slice of
+what was played, starting at a packet, of the requested size within a packet.
+
+The remote command set is not in the program yet, so both are driven through the headless test input
+(--test-input FIFO): menu commands as keys, and the target settings a remote client would set."""
+
+import os
+import shutil
+import socket
+import subprocess
+import time
+
+import pytest
+
+from orbitrax_process import Orbitrax, Sandbox
+
+pytestmark = pytest.mark.skipif(not shutil.which("ffmpeg"), reason="needs ffmpeg")
+
+KEY_PLAY, KEY_RECORD, KEY_RECORD_MODE = 32808, 32813, 32775
+MIB = 1 << 20
+
+
+def make_ts(path, seconds=4, muxrate=38785317):
+    # Video at a constant 4 Mbit/s (a test pattern alone would need far less), so that a sender that drops
+    # the mux's null packets still sends megabytes a second.
+    subprocess.run(["ffmpeg", "-loglevel", "error", "-y",
+                    "-f", "lavfi", "-i", "testsrc=size=320x240:rate=25",
+                    "-f", "lavfi", "-i", "sine=frequency=1000:sample_rate=48000",
+                    "-t", str(seconds), "-c:v", "mpeg2video", "-b:v", "4M", "-minrate", "4M", "-maxrate", "4M",
+                    "-bufsize", "1M", "-c:a", "mp2",
+                    "-f", "mpegts", "-muxrate", str(muxrate), str(path)], check=True)
+
+
+def free_udp_port():
+    s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+    s.bind(("127.0.0.1", 0))
+    port = s.getsockname()[1]
+    s.close()
+    return port
+
+
+class Driver:
+    """The test input of one program."""
+
+    def __init__(self, path):
+        os.mkfifo(path)
+        self.path = path
+        self.fd = None
+
+    def open(self):
+        # The program opens its end without waiting; keep trying until it is there.
+        deadline = time.monotonic() + 20
+        while self.fd is None:
+            try:
+                self.fd = os.open(self.path, os.O_WRONLY | os.O_NONBLOCK)
+            except OSError:
+                if time.monotonic() > deadline:
+                    raise
+                time.sleep(0.05)
+
+    def send(self, *lines):
+        for line in lines:
+            os.write(self.fd, (line + "\n").encode())
+
+    def close(self):
+        if self.fd is not None:
+            os.close(self.fd)
+
+
+def count(run, text):
+    return sum(text in line for line in run.lines)
+
+
+def wait_count(run, text, n, timeout=30.0):
+    deadline = time.monotonic() + timeout
+    while count(run, text) < n:
+        if time.monotonic() > deadline or run.proc.poll() is not None:
+            raise AssertionError(f"{text!r} seen {count(run, text)} times, wanted {n}; output: {run.lines}")
+        time.sleep(0.05)
+
+
+# (play port, record port) for each transport; SRT: the recorder listens, the player calls it.
+TRANSPORTS = {
+    "udp": ("udp://127.0.0.1:{p}", "udp://127.0.0.1:{p}"),
+    "rtp": ("rtp://127.0.0.1:{p}", "rtp://127.0.0.1:{p}"),
+    "srt": ("srt://127.0.0.1:{p}?mode=caller", "srt://127.0.0.1:{p}?mode=listener"),
+}
+
+
+@pytest.mark.parametrize("transport", sorted(TRANSPORTS))
+def test_second_orbitrax_records_a_triggered_byte_exact_slice_of_what_the_first_plays(tmp_path, transport):
+    port = free_udp_port()
+    play_port, record_port = (spec.format(p=port) for spec in TRANSPORTS[transport])
+    clip = tmp_path / "clip.ts"
+    make_ts(clip)
+    played = clip.read_bytes()
+
+    player_box, recorder_box = Sandbox(tmp_path / "player"), Sandbox(tmp_path / "recorder")
+    (recorder_box.drives / "e").mkdir()  # the data drive, E:, where captures go by default
+    player_in, recorder_in = Driver(str(tmp_path / "player.in")), Driver(str(tmp_path / "recorder.in"))
+    player = recorder = None
+    try:
+        recorder = Orbitrax(recorder_box, "--uptime-offset", "1000", "--front-panel", "off",
+                            "--record-port", record_port, "--test-input", recorder_in.path)
+        recorder.wait_for("orbitrax: started")
+        recorder_in.open()
+        recorder_in.send("size 4", "trigger 50", f"key {KEY_RECORD_MODE}")
+
+        player = Orbitrax(player_box, "--uptime-offset", "1000", "--front-panel", "off", "--open", str(clip),
+                          "--play-port", play_port, "--test-input", player_in.path)
+        player.wait_for("orbitrax: started")
+        player_in.open()
+        player_in.send("update 0", "loop 1", "rate 38.785317", f"key {KEY_PLAY}")
+        player.wait_for("play lamp lit")
+
+        # The status timer measures the input every two seconds; the Record key needs a rate.
+        time.sleep(4.5)
+        recorder_in.send(f"key {KEY_RECORD}")
+        wait_count(recorder, "record lamp lit", 1)
+        wait_count(recorder, "record lamp blinking", 1)  # the pre-trigger part is full
+        recorder_in.send(f"key {KEY_RECORD}")             # the trigger
+        wait_count(recorder, "record lamp lit", 2)
+        wait_count(recorder, "record lamp dark", 1)
+    finally:
+        for run in (player, recorder):
+            if run is not None:
+                assert run.stop() == 0, run.lines
+        player_in.close()
+        recorder_in.close()
+
+    captures = sorted((recorder_box.drives / "e").glob("*.trp"))
+    assert len(captures) == 1, list((recorder_box.drives).rglob("*"))
+    captured = captures[0].read_bytes()
+    assert not (recorder_box.drives / "e" / "tmp$$$.trp").exists()
+    assert 4 * MIB - 188 < len(captured) <= 4 * MIB
+    assert captured[0] == 0x47 and captured[188] == 0x47
+    # A slice of the looped clip: find where it starts by its first packets that are not null packets
+    # (those are all alike), then compare all of it.
+    loops = played * (len(captured) // len(played) + 3)
+    first = next(i for i in range(0, len(captured), 188) if captured[i + 1:i + 3] != b"\x1f\xff")
+    anchor = loops.find(captured[first:first + 188 * 40], len(played))  # a whole clip before it
+    assert anchor >= 0, "the capture's first packets are nowhere in what was played"
+    start = anchor - first
+    assert start % 188 == 0
+    assert loops[start:start + len(captured)] == captured, "not one contiguous byte-exact slice"
+
+
+# ffmpeg as the sender (a muxer nobody here wrote): RTP with its own MPEG-TS packetising, and SRT.
+FFMPEG_SENDERS = {
+    "rtp": (["-f", "rtp_mpegts", "rtp://127.0.0.1:{p}"], "rtp://127.0.0.1:{p}"),
+    "srt": (["-f", "mpegts", "srt://127.0.0.1:{p}?mode=caller"], "srt://127.0.0.1:{p}?mode=listener"),
+}
+
+
+@pytest.mark.parametrize("transport", sorted(FFMPEG_SENDERS))
+def test_orbitrax_records_what_ffmpeg_sends_and_ffprobe_reads_it_cleanly(tmp_path, transport):
+    if not shutil.which("ffprobe"):
+        pytest.skip("needs ffprobe")
+    clip = tmp_path / "clip.ts"
+    make_ts(clip, seconds=20, muxrate=10_000_000)
+    port = free_udp_port()
+    args, record_port = FFMPEG_SENDERS[transport]
+    box = Sandbox(tmp_path / "recorder")
+    (box.drives / "e").mkdir()
+    driver = Driver(str(tmp_path / "recorder.in"))
+    recorder = sender = None
+    try:
+        recorder = Orbitrax(box, "--uptime-offset", "1000", "--front-panel", "off",
+                            "--record-port", record_port.format(p=port), "--test-input", driver.path)
+        recorder.wait_for("orbitrax: started")
+        driver.open()
+        driver.send("size 2", "trigger 0", f"key {KEY_RECORD_MODE}")
+        sender = subprocess.Popen(["ffmpeg", "-loglevel", "error", "-re", "-i", str(clip), "-c", "copy",
+                                   *[a.format(p=port) for a in args]])
+        time.sleep(4.5)  # a measured rate first
+        driver.send(f"key {KEY_RECORD}")
+        wait_count(recorder, "record lamp lit", 1)
+        wait_count(recorder, "record lamp dark", 1)
+    finally:
+        if sender is not None:
+            sender.kill()
+            sender.wait()
+        if recorder is not None:
+            assert recorder.stop() == 0, recorder.lines
+        driver.close()
+
+    captures = sorted((box.drives / "e").glob("*.trp"))
+    assert len(captures) == 1
+    captured = captures[0].read_bytes()
+    assert 2 * MIB - 188 < len(captured) <= 2 * MIB and captured[0] == 0x47
+    probe = subprocess.run(["ffprobe", "-v", "error", "-show_entries", "stream=codec_name", "-of", "csv=p=0",
+                            str(captures[0])], capture_output=True, text=True)
+    assert probe.returncode == 0, probe.stderr
+    assert sorted({line.split(",")[0] for line in probe.stdout.split()}) == ["mp2", "mpeg2video"]

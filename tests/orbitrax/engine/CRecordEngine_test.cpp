@@ -1,0 +1,242 @@
+// The record thread: the input monitor recognising what comes in (and finding it again after a loss),
+// captures requested from the main thread, failures sent as code 4, and the whole path over the
+// simulated board in virtual time.
+
+#include "orbitrax/engine/CRecordEngine.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "RecordStreamFixture.h"
+#include "SimCardFixture.h"
+#include "orbitrax/engine/CRecordSource.h"
+#include "tests/support/IsdbStreams.h"
+#include "tests/support/StreamBuilder.h"
+#include "tests/support/TempFiles.h"
+
+using namespace orbitrax;
+using cardtest::WaitUntil;
+
+namespace {
+
+// Serves `bytes` over and over in blocks; while paused it has nothing (and waits, as the pump does).
+class LoopSource : public CRecordSource {
+public:
+    explicit LoopSource(std::vector<uint8_t> bytes) : m_bytes(std::move(bytes)) {}
+    void Replace(std::vector<uint8_t> bytes) {
+        std::lock_guard<std::mutex> g(m_lock);
+        m_bytes = std::move(bytes);
+        m_at = 0;
+    }
+    std::atomic<bool> paused{false};
+
+    int Start() override {
+        m_running = true;
+        return 0;
+    }
+    void Stop() override { m_running = false; }
+    bool Running() const override { return m_running; }
+    int ReadBlock(uint8_t* block) override {
+        while (paused && m_running) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (!m_running) return 0;
+        std::lock_guard<std::mutex> g(m_lock);
+        for (std::size_t i = 0; i < 4096; ++i) {
+            block[i] = m_bytes[m_at];
+            m_at = (m_at + 1) % m_bytes.size();
+        }
+        return 4096;
+    }
+    uint64_t MeasuredRate() const override { return paused ? 0 : 10'000'000; }
+
+private:
+    std::mutex m_lock;
+    std::vector<uint8_t> m_bytes;
+    std::size_t m_at = 0;
+    std::atomic<bool> m_running{false};
+};
+
+struct Messages {
+    std::mutex lock;
+    std::vector<platform::Message> list;
+    RecordEngineSinks Sinks() {
+        auto add = [this](platform::Message m) {
+            std::lock_guard<std::mutex> g(lock);
+            list.push_back(m);
+        };
+        return {add, add};
+    }
+    std::vector<intptr_t> Values(EngineEvent event) {
+        std::lock_guard<std::mutex> g(lock);
+        std::vector<intptr_t> v;
+        for (auto& m : list)
+            if (m.msg == WM_ENGINE_ERROR && m.wParam == static_cast<uintptr_t>(event)) v.push_back(m.lParam);
+        return v;
+    }
+    bool Has(uint32_t msg, uintptr_t w, intptr_t l) {
+        std::lock_guard<std::mutex> g(lock);
+        for (auto& m : list)
+            if (m.msg == msg && m.wParam == w && m.lParam == l) return true;
+        return false;
+    }
+};
+
+std::vector<uint8_t> DvbProgramme() { return test::ProgrammeAtRate(188 * 3000, 10.0); }
+
+}  // namespace
+
+TEST(RecordEngine, MonitorRecognisesWhatComesIn) {
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> stream;
+        ts::StreamType standard;
+        uint32_t packetSize;
+        ts::StreamType type;
+        bool tables;  // the analysis fills the tree
+    };
+    test::IsdbtSpec isdbt;
+    isdbt.units = 4000;
+    isdbt.iip = test::IsdbtIip(1, 0, false);
+    const std::vector<Case> cases = {
+        {"DVB programme", DvbProgramme(), ts::StreamType::Dvb, 188, ts::StreamType::Dvb, true},
+        {"208-byte units", test::ProgrammeAtRate(208 * 3000, 10.0, 208), ts::StreamType::Mpeg2, 208,
+         ts::StreamType::Mpeg2, true},
+        {"M-TMCC", test::MtmccFile(40, test::Bytes(64, 0)), ts::StreamType::Arib, 204, ts::StreamType::MTmcc, false},
+        {"S-TMCC", test::StmccFile(4160, 4, 0, {0x70, 0x20, 0x00, 0, 0, 0x40, 0x10}), ts::StreamType::Arib, 204,
+         ts::StreamType::STmcc, true},
+        {"ISDB-T", test::IsdbtFile(isdbt), ts::StreamType::Arib, 204, ts::StreamType::IsdbT, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        LoopSource source(c.stream);
+        Messages messages;
+        CRecordEngine engine(source, messages.Sinks());
+        ASSERT_EQ(engine.Start(c.standard), 0);
+        ASSERT_TRUE(WaitUntil([&] { return engine.Facts().synced && engine.Facts().packets > 3000; }, 20));
+        EXPECT_EQ(engine.Facts().packetSize, c.packetSize);
+        EXPECT_EQ(engine.Facts().type, c.type);
+        if (c.tables) {
+            EXPECT_TRUE(WaitUntil([&] { return engine.Tables().phase == analysis::CLiveAnalysis::Phase::Classification; }, 20));
+            EXPECT_FALSE(engine.Tables().entries.empty());
+        }
+        if (c.standard == ts::StreamType::Arib) {
+            EXPECT_TRUE(messages.Has(WM_MODULATOR_CHANNEL, 2, c.type == ts::StreamType::IsdbT ? 1 : 0));
+        }
+        EXPECT_EQ(engine.Stop(1), 0);
+        EXPECT_FALSE(engine.Running());
+        EXPECT_FALSE(source.Running());
+    }
+}
+
+TEST(RecordEngine, MonitorFindsTheInputAgainAfterItWasLostOrStopped) {
+    LoopSource source(DvbProgramme());
+    Messages messages;
+    CRecordEngine engine(source, messages.Sinks());
+    ASSERT_EQ(engine.Start(ts::StreamType::Dvb), 0);
+    ASSERT_TRUE(WaitUntil([&] { return engine.Facts().synced; }));
+    // Junk: more than three units without a sync byte start the detection again.
+    source.Replace(std::vector<uint8_t>(188 * 100, 0x00));
+    ASSERT_TRUE(WaitUntil([&] { return !engine.Facts().synced; }));
+    source.Replace(DvbProgramme());
+    ASSERT_TRUE(WaitUntil([&] { return engine.Facts().synced && engine.Facts().detections >= 2; }));
+    // No input: the status timer's restart waits for it and detects it again when it comes back.
+    source.paused = true;
+    engine.RestartDetection();
+    source.paused = false;
+    ASSERT_TRUE(WaitUntil([&] { return engine.Facts().synced && engine.Facts().detections >= 3; }));
+    EXPECT_EQ(engine.MonitorState(), kMonitorRunning);
+    EXPECT_EQ(engine.Stop(1), 0);
+}
+
+TEST(RecordEngine, StopEndsAThreadThatWaitsForInput) {
+    LoopSource source(DvbProgramme());
+    source.paused = true;
+    Messages messages;
+    CRecordEngine engine(source, messages.Sinks());
+    ASSERT_EQ(engine.Start(ts::StreamType::Dvb), 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(engine.Stop(1), 0);
+    EXPECT_FALSE(engine.Running());
+}
+
+TEST(RecordEngine, CaptureRunsOnTheRecordThreadAndReturnsToMonitoring) {
+    test::TempDir dir;
+    recordtest::ScriptedSource source;
+    Messages messages;
+    CRecordEngine engine(source, messages.Sinks());
+    ASSERT_EQ(engine.Start(ts::StreamType::Mpeg2), 0);
+    ASSERT_TRUE(WaitUntil([&] { return engine.Facts().synced; }));
+
+    CaptureSettings s;
+    s.targetBytes = 1u << 20;
+    s.path = dir.File("a.trp");
+    engine.SetCapture(s);
+    engine.RequestCapture();
+    ASSERT_TRUE(WaitUntil([&] { return messages.Values(EngineEvent::CaptureEnded).size() == 1; }));
+    ASSERT_TRUE(WaitUntil([&] { return !engine.Capturing() && engine.MonitorState() == kMonitorRunning; }));
+    const auto file = recordtest::ReadAll(s.path);
+    EXPECT_EQ(file.size(), 1u << 20);
+    EXPECT_GE(recordtest::MatchStream(file), 0);
+
+    // A failure goes to the window as code 4 with its result, and monitoring goes on.
+    s.path = dir.Path() + "/missing/b.trp";
+    engine.SetCapture(s);
+    engine.RequestCapture();
+    ASSERT_TRUE(WaitUntil([&] { return messages.Values(EngineEvent::RunEnded).size() == 1; }));
+    EXPECT_EQ(messages.Values(EngineEvent::RunEnded)[0], kCaptureCannotOpen);
+    ASSERT_TRUE(WaitUntil([&] { return !engine.Capturing() && engine.MonitorState() == kMonitorRunning; }));
+    EXPECT_EQ(engine.Stop(1), 0);
+}
+
+TEST(RecordEngine, TriggeredCaptureFromTheSimulatedBoardIsByteExact) {
+    cardtest::SimCard sim;
+    ASSERT_EQ(sim.card->OpenCard(), 0);
+    std::unique_ptr<hwsim::StreamPort> port;
+    std::string error;
+    ASSERT_EQ(hwsim::OpenStreamPort("pipe:record-engine-sim", hwsim::PortDirection::Input, port, error), 0);
+    sim.Board().SetRecordPort(std::move(port));
+    auto pipe = hwsim::Pipe::Get("record-engine-sim");
+    pipe->TakeAll();
+    sim.Board().SetInputRate(80'000'000);  // 1 MB per 100 ms of board time
+    uint64_t fed = 0;
+    auto feed = [&](std::size_t bytes) {
+        const auto b = recordtest::StreamBytes(fed, bytes);
+        pipe->Push(b.data(), b.size());
+        fed += bytes;
+    };
+    feed(24u << 20);
+
+    CCardRecordSource source(*sim.card, 10, 10);
+    Messages messages;
+    CRecordEngine engine(source, messages.Sinks());
+    test::TempDir dir;
+    ASSERT_EQ(engine.Start(ts::StreamType::Mpeg2), 0);
+    auto run = [&](const std::function<bool()>& until) {
+        for (int i = 0; i < 4000 && !until(); ++i) {
+            sim.Board().Advance(5'000'000);
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        return until();
+    };
+    ASSERT_TRUE(run([&] { return engine.Facts().synced; }));
+    CaptureSettings s;
+    s.targetBytes = 2u << 20;
+    s.preTriggerBytes = 1u << 20;
+    s.path = dir.File("trig.trp");
+    s.ringPath = dir.File("tmp$$$.trp");
+    engine.SetCapture(s);
+    engine.RequestCapture();
+    ASSERT_TRUE(run([&] { return engine.WaitingForTrigger(); }));
+    ASSERT_TRUE(engine.Trigger());
+    ASSERT_TRUE(run([&] { return !messages.Values(EngineEvent::CaptureEnded).empty(); }));
+    const auto file = recordtest::ReadAll(s.path);
+    EXPECT_GE(recordtest::MatchStream(file), 0) << "not one contiguous slice of the input";
+    EXPECT_GT(file.size(), (2u << 20) - 188);
+    EXPECT_LE(file.size(), 2u << 20);
+    EXPECT_EQ(messages.Values(EngineEvent::Phase), (std::vector<intptr_t>{5, 9, 10, 6}));
+    EXPECT_EQ(sim.Board().GetStats().recordOverflows, 0u);
+    EXPECT_EQ(engine.Stop(1), 0);
+}

@@ -1,0 +1,105 @@
+#pragma once
+// A numbered TS for record tests and a record source that hands it out block by block.
+//
+// Packet i is 0x47, then i in four 6-bit groups (never a sync byte, so only real packet starts line up),
+// then a fixed payload below 0x40. A capture's file is checked byte for byte by reading the number of its
+// first packet and comparing the whole file with the stream from there.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdint>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "orbitrax/engine/CRecordSource.h"
+
+namespace recordtest {
+
+constexpr uint64_t kPacket = 188;
+
+// `size` bytes of the numbered stream from byte `offset` on.
+inline void StreamBytes(uint64_t offset, uint8_t* out, std::size_t size) {
+    static const std::vector<uint8_t> payload = [] {
+        std::vector<uint8_t> p(kPacket);
+        for (std::size_t j = 0; j < p.size(); ++j) p[j] = static_cast<uint8_t>((j * 7) % 0x40);
+        return p;
+    }();
+    while (size > 0) {
+        const uint64_t i = offset / kPacket;
+        const std::size_t j = static_cast<std::size_t>(offset % kPacket);
+        uint8_t packet[kPacket];
+        std::memcpy(packet, payload.data(), kPacket);
+        packet[0] = 0x47;
+        for (int k = 0; k < 4; ++k) packet[1 + k] = static_cast<uint8_t>((i >> (6 * (3 - k))) & 0x3F);
+        const std::size_t take = std::min<std::size_t>(size, kPacket - j);
+        std::memcpy(out, packet + j, take);
+        out += take;
+        offset += take;
+        size -= take;
+    }
+}
+
+inline std::vector<uint8_t> StreamBytes(uint64_t offset, std::size_t size) {
+    std::vector<uint8_t> v(size);
+    StreamBytes(offset, v.data(), size);
+    return v;
+}
+
+inline std::vector<uint8_t> ReadAll(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
+}
+
+// Where in the stream `file` begins (it must begin at a packet), or -1; and whether all of it matches.
+inline int64_t MatchStream(const std::vector<uint8_t>& file) {
+    if (file.size() < 5 || file[0] != 0x47) return -1;
+    uint64_t i = 0;
+    for (int k = 0; k < 4; ++k) i = (i << 6) | file[1 + k];
+    const uint64_t start = i * kPacket;
+    return StreamBytes(start, file.size()) == file ? static_cast<int64_t>(start) : -1;
+}
+
+// The stream's first packet start at or after `offset`.
+inline uint64_t NextPacketStart(uint64_t offset) { return (offset + kPacket - 1) / kPacket * kPacket; }
+
+// Hands out the stream from byte `base` on; a hook sees each block (the test triggers or stops there).
+class ScriptedSource : public orbitrax::CRecordSource {
+public:
+    uint64_t base = 100;        // the input starts in the middle of a packet
+    int64_t blocksBeforeEnd = -1;  // then it delivers nothing (-1: never)
+    bool failStart = false;
+    std::function<void(uint64_t blocks)> onBlock;
+    std::atomic<int> starts{0};
+
+    int Start() override {
+        if (failStart) return -1;
+        ++starts;
+        m_running = true;
+        return 0;
+    }
+    void Stop() override { m_running = false; }
+    bool Running() const override { return m_running; }
+    int ReadBlock(uint8_t* block) override {
+        if (!m_running || (blocksBeforeEnd >= 0 && static_cast<int64_t>(m_blocks) >= blocksBeforeEnd)) return 0;
+        StreamBytes(base + m_blocks * 4096, block, 4096);
+        ++m_blocks;
+        if (onBlock) onBlock(m_blocks);
+        return 4096;
+    }
+    uint64_t MeasuredRate() const override { return m_rate; }
+
+    uint64_t Blocks() const { return m_blocks; }
+    void SetRate(uint64_t rate) { m_rate = rate; }
+
+private:
+    std::atomic<bool> m_running{false};
+    uint64_t m_blocks = 0;
+    uint64_t m_rate = 0;
+};
+
+}  // namespace recordtest
