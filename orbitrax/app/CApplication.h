@@ -14,6 +14,7 @@
 #include "orbitrax/app/CHardwareAccess.h"
 #include "orbitrax/app/CInstrument.h"
 #include "orbitrax/app/CKivaDoc.h"
+#include "orbitrax/app/CMenuCommands.h"
 #include "orbitrax/app/CPlayController.h"
 #include "orbitrax/app/CRegistrySettings.h"
 #include "platform/InstanceLock.h"
@@ -76,6 +77,7 @@ public:
     platform::MessageQueue& MainWindow() { return m_window; }
     CFrameController& Frame() { return m_frame; }
     CPlayController& PlayControl() { return m_play; }
+    CMenuCommands& Menus() { return m_menus; }
     CFrontPanelLink& FrontPanel() { return m_panel; }
     // The document, from the start-up on (null before).
     CKivaDoc* Document() { return m_document.get(); }
@@ -110,6 +112,7 @@ private:
     CFrontPanelLink m_panel;
     CFrameController m_frame;
     CPlayController m_play;
+    CMenuCommands m_menus;
     std::unique_ptr<CKivaDoc> m_document;
     std::string m_startFolder;
     bool m_registryRead = false;

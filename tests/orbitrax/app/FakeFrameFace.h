@@ -16,6 +16,8 @@ public:
     void ShowOptionBar(orbitrax::OptionBoard board) override { optionBar = board; }
     void ShowAutoPlayCountdown(int left) override { countdown.push_back(left); }
     void ShowRunStatus(const RunStatus& s) override { shown.push_back(s); }
+    void ShowDocument(const CKivaDoc&) override { ++documents; }
+    void MarkStressPid(int pid) override { stressPid = pid; }
 
     int minimized = 0;
     bool toolbar = true, statusBar = true;
@@ -23,4 +25,6 @@ public:
     std::vector<SystemMode> modeMenus;
     std::vector<int> countdown;
     std::vector<RunStatus> shown;
+    int documents = 0;
+    int stressPid = -1;
 };
