@@ -55,6 +55,10 @@ def received(sock, seconds):
     return bytes(data)
 
 
+def pids(data):
+    return [((data[i + 1] & 0x1F) << 8) | data[i + 2] for i in range(0, len(data), 188)]
+
+
 def start_window(sandbox, display, *extra):
     """orbitrax --window; returns the run, its X window id, and the seconds until the window was mapped."""
     started = time.monotonic()
@@ -65,7 +69,6 @@ def start_window(sandbox, display, *extra):
 
 
 def focus(display, window):
-    xdo(display, "windowactivate", "--sync", window)
     xdo(display, "windowfocus", "--sync", window)
 
 
@@ -84,9 +87,12 @@ def test_f9_plays_the_file_to_udp_and_f11_stops_it(sandbox, xvfb, tmp_path):  # 
         assert received(sock, 0.5) == b""  # nothing plays before F9
 
         xdo(xvfb, "key", "F9")
-        data = received(sock, 3.0)
+        data = received(sock, 1.5)
+        screenshot(xvfb, "window_playing.png")  # the run-status bar
+        data += received(sock, 1.5)
         assert len(data) > 100 * 188 and data[0] == 0x47 and len(data) % 188 == 0
-        assert data[:188 * 7] == ts.read_bytes()[:188 * 7]
+        # The file's packets in the file's order (their PCRs restamped, so the PIDs are compared).
+        assert pids(data[:188 * 50]) == pids(ts.read_bytes()[:188 * 50])
 
         xdo(xvfb, "key", "F11")
         time.sleep(0.5)

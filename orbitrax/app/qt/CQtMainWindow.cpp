@@ -17,6 +17,7 @@
 #include <QTreeView>
 #include <QAction>
 #include <QHeaderView>
+#include <QFontMetrics>
 #include <QMenu>
 #include <QKeySequence>
 #include <QVBoxLayout>
@@ -164,7 +165,10 @@ void CQtMainWindow::BuildMenus() {
         for (QAction* action : popup->actions()) {
             if (!action->data().isValid() || action->data().toULongLong() != orbitrax::kCmdRecentFile) continue;
             const auto& entries = m_menus->RecentFiles().Entries();
-            action->setText(entries.empty() ? "Recent File" : "&1 " + QString::fromStdString(entries.front()));
+            // A long path is shortened in its middle, so the menu stays on the small screen.
+            const QString path = QFontMetrics(MenuFont()).elidedText(QString::fromStdString(entries.empty() ? "" : entries.front()),
+                                                                      Qt::ElideMiddle, 360);
+            action->setText(entries.empty() ? "Recent File" : "&1 " + path);
             action->setEnabled(!entries.empty());
         }
     };

@@ -9,6 +9,8 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
+#include <QGuiApplication>
 #include <QStyle>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -35,6 +37,7 @@ CQtFileSelector::CQtFileSelector(const std::string& startPath, CPrivateSetting& 
     m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_list->setHeaderLabels({"Name", "Size", "Date"});
     m_list->installEventFilter(this);
+    m_list->setFont(QFont("DejaVu Sans", 13));
     m_list->header()->setSectionsClickable(true);
     m_list->header()->setSortIndicatorShown(false);
     m_list->setColumnWidth(0, layout.m_nameWidth);
@@ -54,6 +57,8 @@ CQtFileSelector::CQtFileSelector(const std::string& startPath, CPrivateSetting& 
         m_model.ClickColumn(column + 1);
         Refill();
     });
+    // Maximised: the whole of the small screen (set by hand too, as no window manager may be there).
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) setGeometry(screen->availableGeometry());
     setWindowState(windowState() | Qt::WindowMaximized);
     ShowFolder(startPath.empty() ? "c:\\" : startPath);
 }
