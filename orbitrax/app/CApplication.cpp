@@ -87,7 +87,8 @@ CApplication::CApplication(UserInterface& ui, CFrameFace& face, CHardwareAccess&
       m_play(m_instrument, ui, face, m_window, m_frame,
              CPlayController::Hooks{
                  [this] { return FileFacts(); }, [] { return platform::UptimeSeconds(); }, {}}),
-      m_menus(m_instrument, ui, face, m_window, CMenuCommands::Hooks{[this] { return m_document.get(); }, {}}) {
+      m_menus(m_instrument, ui, face, m_window, CMenuCommands::Hooks{[this] { return m_document.get(); }, {}}),
+      m_hardwareEvents(m_instrument, ui, face, m_window, m_play) {
     m_frame.SetHooks(CFrameController::Hooks{
         [this] {
             m_registry.m_private.m_toolbarVisible = m_frame.ToolbarVisibleAtClose() ? 1 : 0;
@@ -99,6 +100,7 @@ CApplication::CApplication(UserInterface& ui, CFrameFace& face, CHardwareAccess&
             intptr_t result = 0;
             if (m_play.Handle(m, result)) return result;
             if (m_menus.Handle(m, result)) return result;
+            if (m_hardwareEvents.Handle(m, result)) return result;
             if (m.msg == platform::WM_COMMAND && m.wParam == orbitrax::kCmdPlayMode &&
                 !m_instrument.IsRecordMode() && m_document && !m_document->DataPath().empty()) {
                 // Already in Play mode (a preset load asks for it): the data file it names is opened again;
@@ -111,6 +113,7 @@ CApplication::CApplication(UserInterface& ui, CFrameFace& face, CHardwareAccess&
             return m_options.frameCommand ? m_options.frameCommand(m) : 0;
         },
         [this](orbitrax::EngineEventMessage event) {
+            if (m_hardwareEvents.OnEngineEvent(event)) return;
             if (m_instrument.IsRecordMode()) {
                 platform::Trace("engine event %lu (%ld) not handled yet",
                                 static_cast<unsigned long>(event.event), static_cast<long>(event.value));

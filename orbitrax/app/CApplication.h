@@ -11,6 +11,7 @@
 
 #include "orbitrax/app/CFrameController.h"
 #include "orbitrax/app/CFrontPanelLink.h"
+#include "orbitrax/app/CHardwareEvents.h"
 #include "orbitrax/app/CHardwareAccess.h"
 #include "orbitrax/app/CInstrument.h"
 #include "orbitrax/app/CKivaDoc.h"
@@ -113,6 +114,7 @@ private:
     CFrameController m_frame;
     CPlayController m_play;
     CMenuCommands m_menus;
+    CHardwareEvents m_hardwareEvents;
     std::unique_ptr<CKivaDoc> m_document;
     std::string m_startFolder;
     bool m_registryRead = false;

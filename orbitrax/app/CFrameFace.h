@@ -31,4 +31,7 @@ public:
     // The remote-lockout window over the main window, and the remote toolbar of a connected client.
     virtual void ShowRemoteLockout(bool on) { (void)on; }
     virtual void ShowRemoteBar(bool on) { (void)on; }
+    // The ISDB-T modulator's bar: its UHF channel, and its yellow lock lamp.
+    virtual void ShowModulatorChannel(int channel) { (void)channel; }
+    virtual void ShowModulatorLock(bool locked) { (void)locked; }
 };

@@ -460,6 +460,14 @@ void CQtMainWindow::ShowRemoteBar(bool on) {
     m_remoteBar->setVisible(on && isVisible());
 }
 
+void CQtMainWindow::ShowModulatorChannel(int channel) {
+    if (auto* a = m_optionBar->findChild<QAction*>("modulatorChannel")) a->setText(QString("CH %1").arg(channel));
+}
+
+void CQtMainWindow::ShowModulatorLock(bool locked) {
+    if (auto* a = m_optionBar->findChild<QAction*>("modulatorLock")) a->setVisible(locked);
+}
+
 bool CQtMainWindow::eventFilter(QObject* watched, QEvent* event) {
     // The lockout window ignores Enter; Escape ends the lockout.
     if (watched == m_lockout && event->type() == QEvent::KeyPress) {

@@ -88,6 +88,8 @@ public:
     void MarkStressPid(int pid) override;
     void ShowRemoteLockout(bool on) override;
     void ShowRemoteBar(bool on) override;
+    void ShowModulatorChannel(int channel) override;
+    void ShowModulatorLock(bool locked) override;
 
     QLabel* Lamp(int index) const { return m_lamps[index]; }
     QDialog* AutoPlayDialog() const { return m_autoPlay; }

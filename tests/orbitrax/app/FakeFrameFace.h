@@ -18,6 +18,8 @@ public:
     void ShowRunStatus(const RunStatus& s) override { shown.push_back(s); }
     void ShowDocument(const CKivaDoc&) override { ++documents; }
     void MarkStressPid(int pid) override { stressPid = pid; }
+    void ShowModulatorChannel(int c) override { channel = c; }
+    void ShowModulatorLock(bool locked) override { lockLamp = locked ? 1 : 0; }
 
     int minimized = 0;
     bool toolbar = true, statusBar = true;
@@ -27,4 +29,6 @@ public:
     std::vector<RunStatus> shown;
     int documents = 0;
     int stressPid = -1;
+    int channel = -1;
+    int lockLamp = -1;  // -1 never set
 };
