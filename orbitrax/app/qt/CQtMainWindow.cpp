@@ -236,7 +236,24 @@ void CQtMainWindow::PumpQueue() {
     // Also called from inside a message box's loop, as a modal loop dispatched messages on the
     // instrument: a thread waiting in a send is not held up by a box the user has not closed yet.
     if (!m_queue || m_ending) return;
-    if (!m_queue->Pump(std::chrono::steady_clock::now())) EndForGood();
+    if (!m_queue->Pump(std::chrono::steady_clock::now())) {
+        EndForGood();
+        return;
+    }
+    UpdateToolbars();
+}
+
+void CQtMainWindow::UpdateToolbars() {
+    // Buttons follow the same rules as the menu items, as the instrument changes.
+    if (!m_menus) return;
+    for (QToolBar* bar : {m_toolbar, m_optionBar}) {
+        for (QAction* action : bar->actions()) {
+            if (!action->data().isValid()) continue;
+            const CommandUi ui = m_menus->Query(uintptr_t(action->data().toULongLong()));
+            action->setEnabled(ui.enabled);
+            if (action->isCheckable()) action->setChecked(ui.checked);
+        }
+    }
 }
 
 void CQtMainWindow::EndForGood() {
@@ -418,6 +435,7 @@ void CQtMainWindow::ShowOptionBar(orbitrax::OptionBoard board) {
         // The modulator's bar: the channel display (it opens "RF Parameter...") and the lock lamp.
         QAction* channel = m_optionBar->addAction("CH --");
         channel->setObjectName("modulatorChannel");
+        channel->setData(QVariant::fromValue<qulonglong>(orbitrax::kCmdModulatorChannel));
         connect(channel, &QAction::triggered, this, [this] { PostCommand(orbitrax::kCmdModulatorChannel); });
         QAction* lock = m_optionBar->addAction("LOCK");
         lock->setObjectName("modulatorLock");

@@ -118,6 +118,7 @@ private:
     void BuildStatusBar();
     void FillToolbar(QToolBar* bar, const std::vector<ToolButton>& buttons);
     void ShowTreeMenu(const QPoint& at);
+    void UpdateToolbars();
 
     platform::MessageQueue* m_queue = nullptr;
     CFrameController* m_frame = nullptr;

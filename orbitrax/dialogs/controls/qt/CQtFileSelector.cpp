@@ -37,6 +37,7 @@ CQtFileSelector::CQtFileSelector(const std::string& startPath, CPrivateSetting& 
     m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_list->setHeaderLabels({"Name", "Size", "Date"});
     m_list->installEventFilter(this);
+    m_list->header()->setStretchLastSection(false);  // the stored widths stay as they are
     m_list->setFont(QFont("DejaVu Sans", 13));
     m_list->header()->setSectionsClickable(true);
     m_list->header()->setSortIndicatorShown(false);

@@ -19,8 +19,9 @@ QApplication& App() {
     static int argc = 1;
     static char name[] = "tree_test";
     static char* argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
-    return app;
+    // Never destroyed: the test's input devices must not outlive it at exit.
+    static QApplication* app = new QApplication(argc, argv);
+    return *app;
 }
 
 orbitrax::analysis::StreamDescription Described(const test::Bytes& stream) {

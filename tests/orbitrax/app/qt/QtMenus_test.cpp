@@ -33,8 +33,9 @@ QApplication& App() {
     static int argc = 1;
     static char name[] = "menus_test";
     static char* argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
-    return app;
+    // Never destroyed: the test's input devices must not outlive it at exit.
+    static QApplication* app = new QApplication(argc, argv);
+    return *app;
 }
 
 void Render(const QList<QAction*>& actions, int depth, std::string& out) {

@@ -24,8 +24,9 @@ QApplication& App() {
     static int argc = 1;
     static char name[] = "controls_test";
     static char* argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
-    return app;
+    // Never destroyed: the test's input devices must not outlive it at exit.
+    static QApplication* app = new QApplication(argc, argv);
+    return *app;
 }
 
 TEST(CQtTenKeyPad, ButtonsKeysAndArrowFocus) {
