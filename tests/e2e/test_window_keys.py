@@ -118,16 +118,18 @@ def test_the_front_panels_play_key_plays_in_the_window(sim, sandbox, xvfb, tmp_p
     make_ts(ts)
     sock, port = udp_receiver()
     env = {**os.environ, "DISPLAY": xvfb}
-    dashlet = start_dashlet(sim, sandbox.runtime, tmp_path / "dashlet-config", env=env)
+    dashlet = start_dashlet(sim, sandbox.runtime, tmp_path / "dashlet-config", "--trace", env=env)
     run = None
     try:
         dashlet.wait_for("dashlet: keys are injected into the X display")
+        # The panel is reset and configured before orbitrax starts, so that the two do not race.
+        dashlet.wait_for("10.FrontPanelReset(): configuration status byte: 0x0")
         run, window, _ = start_window(sandbox, xvfb, "--open", str(ts), "--play-port", f"udp://127.0.0.1:{port}")
         run.wait_for("orbitrax: started")
         focus(xvfb, window)
         sim.send(PLAY_KEY_DOWN_UP)  # the panel's Play key: dashlet injects F9 into the focused window
         data = received(sock, 5.0)
-        assert len(data) > 100 * 188 and data[0] == 0x47
+        assert len(data) > 100 * 188 and data[0] == 0x47, (run.lines, dashlet.lines)
         sim.wait_for(PLAY_LAMP_ON)  # and orbitrax lit the panel's play lamp through dashlet
         assert run.stop() == 0
         assert dashlet.stop() == 0
