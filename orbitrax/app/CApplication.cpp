@@ -90,7 +90,9 @@ CApplication::CApplication(UserInterface& ui, CFrameFace& face, CHardwareAccess&
       m_modulatorEvents(m_instrument, ui,
                         CModulatorController::Hooks{[this] { m_play.StopPlayback(); },
                                                     [this] { return m_play.RemoteRun(); }, {}}),
-      m_record(m_instrument, ui, face, m_window, m_frame, RecordHooks()) {
+      m_record(m_instrument, ui, face, m_window, m_frame, RecordHooks()),
+      m_menus(m_instrument, ui, face, m_window, CMenuCommands::Hooks{[this] { return m_document.get(); }, {}}),
+      m_hardwareEvents(m_instrument, ui, face, m_window, m_play) {
     m_frame.SetHooks(CFrameController::Hooks{
         [this] {
             m_registry.m_private.m_toolbarVisible = m_frame.ToolbarVisibleAtClose() ? 1 : 0;
@@ -102,6 +104,8 @@ CApplication::CApplication(UserInterface& ui, CFrameFace& face, CHardwareAccess&
             intptr_t result = 0;
             if (m_record.Handle(m, result)) return result;
             if (m_play.Handle(m, result)) return result;
+            if (m_menus.Handle(m, result)) return result;
+            if (m_hardwareEvents.Handle(m, result)) return result;
             if (m.msg == platform::WM_COMMAND && m.wParam == orbitrax::kCmdPlayMode &&
                 !m_instrument.IsRecordMode() && m_document && !m_document->DataPath().empty()) {
                 // Already in Play mode (a preset load asks for it): the data file it names is opened again;
@@ -115,6 +119,7 @@ CApplication::CApplication(UserInterface& ui, CFrameFace& face, CHardwareAccess&
         },
         [this](orbitrax::EngineEventMessage event) {
             if (m_modulatorEvents.Handle(event)) return;
+            if (m_hardwareEvents.OnEngineEvent(event)) return;
             if (m_instrument.IsRecordMode()) return m_record.OnEngineEvent(event);
             m_play.OnEngineEvent(event);
         },
@@ -160,12 +165,14 @@ int CApplication::InitInstance() {
     platform::Registry registry(kRegistryCompany, kRegistryProgram, RegistryFolder());
     m_registry.Read(registry);
     m_registryRead = true;
+    m_menus.RecentFiles().Read(registry);
     m_instrument.SetRemoteSocket({m_registry.m_socketPort, m_registry.m_txTerm, m_registry.m_rxTerm});
 
     m_instrument.SetUserInterface(&m_ui);
     m_instrument.SetMainWindow(&m_window);
     m_startFolder = m_options.startFolder.empty() ? CurrentFolder() : m_options.startFolder;
     m_document = std::make_unique<CKivaDoc>(m_instrument, m_startFolder);
+    m_document->SetViewsChanged([this] { m_menus.DocumentChanged(); });
     m_face.ShowBars(m_registry.m_private.m_toolbarVisible != 0, m_registry.m_private.m_statusBarVisible != 0);
     m_face.ShowModeMenu(SystemMode::Play);
 
@@ -361,6 +368,7 @@ void CApplication::ExitInstance() {
     m_registry.m_txTerm = socket.txTerm;
     m_registry.m_rxTerm = socket.rxTerm;
     platform::Registry registry(kRegistryCompany, kRegistryProgram, RegistryFolder());
+    m_menus.RecentFiles().Write(registry);
     const int rc = m_registry.Write(registry);
     if (rc != 0) platform::Trace("registry not written (%d): %s", rc, registry.FilePath().c_str());
 }

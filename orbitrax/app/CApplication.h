@@ -11,10 +11,12 @@
 
 #include "orbitrax/app/CFrameController.h"
 #include "orbitrax/app/CFrontPanelLink.h"
+#include "orbitrax/app/CHardwareEvents.h"
 #include "orbitrax/app/CHardwareAccess.h"
 #include "orbitrax/app/CInstrument.h"
 #include "orbitrax/app/CKivaDoc.h"
 #include "orbitrax/app/CModulatorController.h"
+#include "orbitrax/app/CMenuCommands.h"
 #include "orbitrax/app/CPlayController.h"
 #include "orbitrax/app/CRecordController.h"
 #include "orbitrax/app/CRegistrySettings.h"
@@ -79,6 +81,7 @@ public:
     CFrameController& Frame() { return m_frame; }
     CPlayController& PlayControl() { return m_play; }
     CRecordController& RecordControl() { return m_record; }
+    CMenuCommands& Menus() { return m_menus; }
     CFrontPanelLink& FrontPanel() { return m_panel; }
     // The document, from the start-up on (null before).
     CKivaDoc* Document() { return m_document.get(); }
@@ -116,6 +119,8 @@ private:
     CPlayController m_play;
     CModulatorController m_modulatorEvents;
     CRecordController m_record;
+    CMenuCommands m_menus;
+    CHardwareEvents m_hardwareEvents;
     std::unique_ptr<CKivaDoc> m_document;
     std::string m_startFolder;
     bool m_registryRead = false;

@@ -6,6 +6,8 @@
 #include "orbitrax/app/RunStatus.h"
 #include "orbitrax/engine/OptionInterface.h"
 
+class CKivaDoc;
+
 class CFrameFace {
 public:
     virtual ~CFrameFace() = default;
@@ -22,4 +24,14 @@ public:
     virtual void ShowAutoPlayCountdown(int secondsLeft) = 0;
     // The run-status bar (progress window) of a playback or capture; shown while status.visible.
     virtual void ShowRunStatus(const RunStatus& status) { (void)status; }
+    // The document's views: the stream tree, the window title, the status panes.
+    virtual void ShowDocument(const CKivaDoc& document) { (void)document; }
+    // The tree's PCR item of this PID shown stressed (-1: none is).
+    virtual void MarkStressPid(int pid) { (void)pid; }
+    // The remote-lockout window over the main window, and the remote toolbar of a connected client.
+    virtual void ShowRemoteLockout(bool on) { (void)on; }
+    virtual void ShowRemoteBar(bool on) { (void)on; }
+    // The ISDB-T modulator's bar: its UHF channel, and its yellow lock lamp.
+    virtual void ShowModulatorChannel(int channel) { (void)channel; }
+    virtual void ShowModulatorLock(bool locked) { (void)locked; }
 };

@@ -53,12 +53,23 @@ bool CKivaDoc::Exists(const std::string& path) const {
     return ::stat(platform::Drives().ToHost(path).c_str(), &st) == 0;
 }
 
+namespace {
+// Tells the views when the document's work is done, on every way out.
+struct ViewsNotice {
+    const std::function<void()>& changed;
+    ~ViewsNotice() {
+        if (changed) changed();
+    }
+};
+}  // namespace
+
 int CKivaDoc::OpenDataFile(const std::string& path) {
     m_inst.Ui().SetWaitCursor(true);
     struct CursorBack {
         CInstrument& inst;
         ~CursorBack() { inst.Ui().SetWaitCursor(false); }
     } cursorBack{m_inst};
+    const ViewsNotice notice{m_viewsChanged};
 
     m_description = {};
     m_pcrPids = {};
@@ -151,6 +162,7 @@ void CKivaDoc::ApplyAnalysis(const an::CStreamAnalysis& a) {
 
 int CKivaDoc::OpenDocument(const std::string& path) {
     if (!EndsWith(path, ".set")) return OpenDataFile(path);
+    const ViewsNotice notice{m_viewsChanged};
     m_inst.StopPlayForChange();
     m_modified = false;
     const int r = LoadPresetFile(m_inst, platform::Drives().ToHost(path),
@@ -164,6 +176,7 @@ int CKivaDoc::OpenDocument(const std::string& path) {
 }
 
 int CKivaDoc::SaveDocument(const std::string& path) {
+    const ViewsNotice notice{m_viewsChanged};
     const bool intoData = path == m_dataPath || (m_pathIsData && path == m_documentPath);
     if (path.empty() || intoData) return kDocNoFile;
     const int r = SavePresetFile(m_inst, platform::Drives().ToHost(path), m_dataPath);

@@ -33,6 +33,8 @@ public:
     void SetFileExists(std::function<bool(const std::string&)> exists) { m_exists = std::move(exists); }
     void SetToday(std::function<std::tm()> today) { m_today = std::move(today); }
     void SetProgramTitle(std::string title) { m_programTitle = std::move(title); }
+    // Called after every open, load or save, whatever its result: the views show the document again.
+    void SetViewsChanged(std::function<void()> changed) { m_viewsChanged = std::move(changed); }
 
     // Analyses the data file and applies it: 0, kDocNoFile, kDocFileTooSmall, or the analysis's code. Only a
     // file that opened (0) is the instrument's data file afterwards; after any failure none is, so a Play
@@ -92,4 +94,5 @@ private:
     orbitrax::analysis::TmccSummary m_tmcc;
     std::function<bool(const std::string&)> m_exists;
     std::function<std::tm()> m_today;
+    std::function<void()> m_viewsChanged;
 };

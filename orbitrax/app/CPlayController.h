@@ -51,8 +51,10 @@ public:
     const RunStatus& Status() const { return m_status; }
     bool RemoteRun() const { return m_remote; }
 
-private:
+    // A run's error: in a box, or to the remote side when the run was started remotely.
     void ShowError(const std::string& text);
+
+private:
     void SetPhaseIcons(int phase);
     void Publish() { m_face.ShowRunStatus(m_status); }
 

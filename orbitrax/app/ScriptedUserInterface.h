@@ -28,6 +28,9 @@ public:
     void RefreshStatusPane(orbitrax::StatusPane pane) override;
     void SetLamp(orbitrax::Lamp lamp, orbitrax::LampState state) override;
     void SetWaitCursor(bool on) override;
+    // The dialogs a test scripts (none set: every dialog is cancelled).
+    UserDialogs& Dialogs() override { return m_dialogs ? *m_dialogs : NoDialogs(); }
+    void SetDialogs(UserDialogs* dialogs) { m_dialogs = dialogs; }
 
     void QueueAnswer(Answer a) { m_answers.push_back(a); }
     void QueueShutdownChoice(ShutdownChoice c) { m_shutdownChoices.push_back(c); }
@@ -44,4 +47,5 @@ private:
     std::deque<Answer> m_answers;
     std::deque<ShutdownChoice> m_shutdownChoices;
     std::vector<Event> m_events;
+    UserDialogs* m_dialogs = nullptr;
 };

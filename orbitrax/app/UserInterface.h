@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "orbitrax/app/UserDialogs.h"
 #include "orbitrax/engine/WindowMessages.h"
 
 enum class MessageKind { Information, Warning, Error };
@@ -32,6 +33,8 @@ public:
     virtual void RefreshStatusPane(orbitrax::StatusPane pane) = 0;
     virtual void SetLamp(orbitrax::Lamp lamp, orbitrax::LampState state) = 0;
     virtual void SetWaitCursor(bool on) = 0;
+    // The modal dialogs of the menus (UserDialogs.h); a face without them cancels every one.
+    virtual UserDialogs& Dialogs() { return NoDialogs(); }
 };
 
 // "text : "path"": how every message about a file reads.

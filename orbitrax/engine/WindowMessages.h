@@ -44,6 +44,43 @@ constexpr uintptr_t kCmdPacketNonTs = 32854;
 constexpr uintptr_t kCmdExit = 32861;
 constexpr uintptr_t kCmdTestInput = 40900;  // headless test input: run what it has queued (CTestInput)
 
+// ---- The other menu, toolbar and pop-up commands of the main window (the menus list them) ----
+constexpr uintptr_t kCmdNew = 57600, kCmdLoadPreset = 57601, kCmdSave = 57603, kCmdRecentFile = 57616;
+constexpr uintptr_t kCmdToolbar = 59392;
+constexpr uintptr_t kCmdOpen = 32829, kCmdSavePreset = 32863, kCmdRecordSave = 32828;
+constexpr uintptr_t kCmdOverwrite = 32849, kCmdNewFile = 32850;
+constexpr uintptr_t kCmdClock = 32779, kCmdPcrInitial = 32782;
+constexpr uintptr_t kCmdUpdateOn = 32786, kCmdUpdateOff = 32787;
+constexpr uintptr_t kCmdSyncTsPacket = 32788, kCmdSyncSuperFrame = 32789, kCmdSyncNonTs = 32853;
+constexpr uintptr_t kCmdSourceRam = 32790, kCmdSourceDisk = 32791, kCmdRecordRam = 32820, kCmdRecordDisk = 32821;
+constexpr uintptr_t kCmdAutoPlayOn = 32793, kCmdAutoPlayOff = 32794;
+constexpr uintptr_t kCmdLoopOn = 32869, kCmdLoopOff = 32870;
+constexpr uintptr_t kCmdStartStop = 32856, kCmdTimer = 32855, kCmdOther = 32810;
+constexpr uintptr_t kCmdSourceSpi = 32814, kCmdSourceOption = 32826, kCmdTarget = 32819;
+constexpr uintptr_t kCmdLevelEcl = 32800, kCmdLevelTtl = 32801, kCmdLevelLvds = 32802;
+constexpr uintptr_t kCmdFormatParallel = 32803, kCmdFormatSerial = 32804;
+constexpr uintptr_t kCmdClockRise = 32836, kCmdClockFall = 32837;
+constexpr uintptr_t kCmdAsiByte = 32798, kCmdAsiPacket = 32799;
+constexpr uintptr_t kCmdThroughOutOn = 32841, kCmdThroughOutOff = 32842;
+constexpr uintptr_t kCmdUsePsyncOn = 32843, kCmdUsePsyncOff = 32844;
+constexpr uintptr_t kCmdSingleEnd = 32833, kCmdDifferential = 32834;
+constexpr uintptr_t kCmdTerminationOn = 32831, kCmdTerminationOff = 32832;
+constexpr uintptr_t kCmdExpansionIn = 32846, kCmdExpansionOut = 32847;
+constexpr uintptr_t kCmdPiClock1 = 32865, kCmdPiClock2 = 32866, kCmdPiClock4 = 32867, kCmdPiClock8 = 32868;
+constexpr uintptr_t kCmd1394InputAsi = 32893, kCmd1394Input1394 = 32894;
+constexpr uintptr_t kCmdPartialTsOn = 32891, kCmdPartialTsOff = 32892;
+constexpr uintptr_t kCmd1394AsiByte = 32887, kCmd1394AsiPacket = 32888;
+constexpr uintptr_t kCmdPtoPConnect = 32875, kCmdTunerConnect = 32876, kCmdProbe = 32877;
+constexpr uintptr_t kCmd1394Connection = 32878, kCmdBusReset = 32895;
+constexpr uintptr_t kCmdRfParameter = 32896, kCmdRfClockSource = 32912, kCmdCalibration = 32897;
+constexpr uintptr_t kCmdModulatorChannel = 1206, kCmdModulatorLock = 1205;
+constexpr uintptr_t kCmdModulatorAsiByte = 32909, kCmdModulatorAsiPacket = 32910;
+constexpr uintptr_t kCmdPortAsi = 32902, kCmdPort8Vsb = 32903, kCmdPort16Vsb = 32908;
+constexpr uintptr_t kCmd310mAsiByte = 32906, kCmd310mAsiPacket = 32907;
+constexpr uintptr_t kCmdPcrAccuracy = 32860, kCmdIsdbtInformation = 32864;
+constexpr uintptr_t kCmdCommunication = 32874, kCmdStatus = 32827;
+constexpr uintptr_t kCmdLocalLockout = 32882, kCmdRemote = 32883, kCmdDisplayOnly = 32824;
+
 inline platform::Message CommandMessage(uintptr_t command) { return {platform::WM_COMMAND, command, 0}; }
 
 // ---- WM_ENGINE_ERROR: what the engine and the hardware event monitor report ----

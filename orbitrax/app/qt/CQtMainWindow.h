@@ -1,19 +1,29 @@
 #pragma once
 // The Qt face of orbitrax: a 640 x 480 window without a caption, centred on the screen, that shows the
 // frame controller and hosts the main window's message queue in Qt's event loop. Message boxes are Qt
-// message boxes; the menus post the frame's commands.
+// message boxes. It only shows: the menus come from the menu model and post the frame's commands (their
+// states from the update rules), F9, F10 and F11 are its accelerators, the tree shows the document's
+// stream description, the status panes and the run-status bar show what the frame says.
 
 #include <QDialog>
 #include <QMainWindow>
 #include <QPointer>
 
 #include "orbitrax/app/CFrameFace.h"
+#include "orbitrax/app/MenuModel.h"
 #include "orbitrax/app/UserInterface.h"
+#include "orbitrax/dialogs/controls/qt/CQtFileDialogs.h"
 
 class QLabel;
 class QTimer;
 class QToolBar;
+class QTreeView;
 class CFrameController;
+class CInstrument;
+class CMenuCommands;
+class CQtRunStatusBar;
+class CStreamTreeModel;
+struct CPrivateSetting;
 namespace platform {
 class MessageQueue;
 }
@@ -47,6 +57,11 @@ public:
     // if cancelled), no new box is shown, and Qt's loop is ended: the program ends in order.
     Attachment Attach(platform::MessageQueue& queue, CFrameController& frame);
     bool IsAttached() const { return m_queue != nullptr; }
+    // The frame's menu commands and the instrument the menus, panes and tree show (null: the bare frame).
+    void SetFrameParts(CMenuCommands* menus, const CInstrument* instrument);
+    // The dialogs the menus open (null: the file dialogs only), and the file selector's stored layout.
+    void SetDialogs(UserDialogs* dialogs) { m_dialogs = dialogs; }
+    void SetLayout(CPrivateSetting* layout) { m_fileDialogs.SetLayout(layout); }
     // Keeps the window painted and its queue served for `ms` milliseconds: the start-up's waits.
     static void ServeFor(int ms);
 
@@ -58,6 +73,7 @@ public:
     void RefreshStatusPane(orbitrax::StatusPane pane) override;
     void SetLamp(orbitrax::Lamp lamp, orbitrax::LampState state) override;
     void SetWaitCursor(bool on) override;
+    UserDialogs& Dialogs() override { return m_dialogs ? *m_dialogs : m_fileDialogs; }
 
     // CFrameFace
     void Minimize() override;
@@ -67,12 +83,29 @@ public:
     void ShowModeMenu(SystemMode mode) override;
     void ShowOptionBar(orbitrax::OptionBoard board) override;
     void ShowAutoPlayCountdown(int secondsLeft) override;
+    void ShowRunStatus(const RunStatus& status) override;
+    void ShowDocument(const CKivaDoc& document) override;
+    void MarkStressPid(int pid) override;
+    void ShowRemoteLockout(bool on) override;
+    void ShowRemoteBar(bool on) override;
+    void ShowModulatorChannel(int channel) override;
+    void ShowModulatorLock(bool locked) override;
 
     QLabel* Lamp(int index) const { return m_lamps[index]; }
     QDialog* AutoPlayDialog() const { return m_autoPlay; }
+    QLabel* Pane(int index) const { return m_panes[index]; }
+    QTreeView* Tree() const { return m_tree; }
+    CStreamTreeModel* TreeModel() const { return m_treeModel; }
+    CQtRunStatusBar* RunStatusBar() const { return m_runStatus; }
+    QWidget* LockoutWindow() const { return m_lockout; }
+    QToolBar* OptionBar() const { return m_optionBar; }
+    QToolBar* RemoteBar() const { return m_remoteBar; }
+    // Every status pane shows the instrument's values again.
+    void RefreshPanes();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void Detach();
@@ -81,13 +114,30 @@ private:
     void EndForGood();
     void PostCommand(uintptr_t id);
     void BuildMenus();
+    void BuildAccelerators();
+    void BuildStatusBar();
+    void FillToolbar(QToolBar* bar, const std::vector<ToolButton>& buttons);
+    void ShowTreeMenu(const QPoint& at);
+    void UpdateToolbars();
 
     platform::MessageQueue* m_queue = nullptr;
     CFrameController* m_frame = nullptr;
     QTimer* m_pumpTimer = nullptr;
     bool m_ending = false;
     QToolBar* m_toolbar = nullptr;
-    QLabel* m_panes[4] = {};
+    QToolBar* m_remoteBar = nullptr;
+    QToolBar* m_optionBar = nullptr;
+    QLabel* m_panes[7] = {};
+    QTreeView* m_tree = nullptr;
+    CStreamTreeModel* m_treeModel = nullptr;
+    CQtRunStatusBar* m_runStatus = nullptr;
+    QWidget* m_lockout = nullptr;
+    CMenuCommands* m_menus = nullptr;
+    const CInstrument* m_instrument = nullptr;
+    UserDialogs* m_dialogs = nullptr;
+    CQtFileDialogs m_fileDialogs{this, nullptr};
+    SystemMode m_mode = SystemMode::Play;
+    orbitrax::OptionBoard m_board = orbitrax::OptionBoard::None;
     QLabel* m_lamps[2] = {};
     QPointer<QDialog> m_autoPlay;
     QLabel* m_autoPlayText = nullptr;

@@ -26,8 +26,12 @@ int RunWindowProgram(const CCommandLine& line, int argc, char** argv) {
         options.sleep = [](int ms) { CQtMainWindow::ServeFor(ms); };
         CApplication app(window, window, hardware, options);
         const CQtMainWindow::Attachment attached = window.Attach(app.MainWindow(), app.Frame());
+        window.SetFrameParts(&app.Menus(), &app.Instrument());
+        window.SetLayout(&app.PrivateSetting());
         platform::CloseOnTerminationSignal(&app.MainWindow());
         window.show();
+        window.raise();
+        window.activateWindow();  // the keys of the front panel go to the window that has the focus
         QCoreApplication::processEvents();  // on the screen before the start-up's first wait
         if (app.InitInstance() == kAppOk) {
             std::cerr << "orbitrax: started" << std::endl;

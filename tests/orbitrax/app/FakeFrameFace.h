@@ -16,6 +16,10 @@ public:
     void ShowOptionBar(orbitrax::OptionBoard board) override { optionBar = board; }
     void ShowAutoPlayCountdown(int left) override { countdown.push_back(left); }
     void ShowRunStatus(const RunStatus& s) override { shown.push_back(s); }
+    void ShowDocument(const CKivaDoc&) override { ++documents; }
+    void MarkStressPid(int pid) override { stressPid = pid; }
+    void ShowModulatorChannel(int c) override { channel = c; }
+    void ShowModulatorLock(bool locked) override { lockLamp = locked ? 1 : 0; }
 
     int minimized = 0;
     bool toolbar = true, statusBar = true;
@@ -23,4 +27,8 @@ public:
     std::vector<SystemMode> modeMenus;
     std::vector<int> countdown;
     std::vector<RunStatus> shown;
+    int documents = 0;
+    int stressPid = -1;
+    int channel = -1;
+    int lockLamp = -1;  // -1 never set
 };

@@ -1,0 +1,6 @@
+#include "orbitrax/app/UserDialogs.h"
+
+UserDialogs& NoDialogs() {
+    static UserDialogs none;
+    return none;
+}
