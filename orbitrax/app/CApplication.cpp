@@ -86,7 +86,15 @@ CApplication::CApplication(UserInterface& ui, CFrameFace& face, CHardwareAccess&
       m_frame(m_instrument, ui, face, m_window, &m_panel),
       m_play(m_instrument, ui, face, m_window, m_frame,
              CPlayController::Hooks{
-                 [this] { return FileFacts(); }, [] { return platform::UptimeSeconds(); }, {}}) {
+                 [this] { return FileFacts(); }, [] { return platform::UptimeSeconds(); },
+                 [this](const std::string& text) {
+                     if (m_options.remoteError) m_options.remoteError(text);
+                 }}),
+      m_remote(m_instrument, ui, face,
+               CRemoteController::Hooks{[this] { return m_document.get(); },
+                                        [this] {
+                                            if (m_options.restartRemoteServer) m_options.restartRemoteServer();
+                                        }}) {
     m_frame.SetHooks(CFrameController::Hooks{
         [this] {
             m_registry.m_private.m_toolbarVisible = m_frame.ToolbarVisibleAtClose() ? 1 : 0;
@@ -97,6 +105,7 @@ CApplication::CApplication(UserInterface& ui, CFrameFace& face, CHardwareAccess&
         [this](const platform::Message& m) -> intptr_t {
             intptr_t result = 0;
             if (m_play.Handle(m, result)) return result;
+            if (m_remote.Handle(m, result)) return result;
             if (m.msg == platform::WM_COMMAND && m.wParam == orbitrax::kCmdPlayMode &&
                 !m_instrument.IsRecordMode() && m_document && !m_document->DataPath().empty()) {
                 // Already in Play mode (a preset load asks for it): the data file it names is opened again;
@@ -193,7 +202,7 @@ int CApplication::InitInstance() {
         if (!m_stateSaved) SaveState();
         return kAppOk;
     }
-    if (m_options.startRemoteServer) m_options.startRemoteServer(m_instrument);
+    if (m_options.startRemoteServer) m_options.startRemoteServer(m_instrument, m_window);
     AutoPlay();
     return kAppOk;
 }

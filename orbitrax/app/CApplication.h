@@ -16,6 +16,7 @@
 #include "orbitrax/app/CKivaDoc.h"
 #include "orbitrax/app/CPlayController.h"
 #include "orbitrax/app/CRegistrySettings.h"
+#include "orbitrax/app/CRemoteController.h"
 #include "platform/InstanceLock.h"
 #include "platform/MessageQueue.h"
 
@@ -52,9 +53,12 @@ struct CApplicationOptions {
     // Start-up overrides after the last state: a data file to open, the auto-play setting.
     std::string openDataFile;
     std::optional<bool> autoPlay;
-    // The remote-control server.
-    std::function<int(CInstrument&)> startRemoteServer;
+    // The remote-control server: started after the last state (and the start-up overrides), before auto
+    // play; restarted on a new port; the errors of remotely started runs go to it.
+    std::function<int(CInstrument&, platform::MessageQueue& mainWindow)> startRemoteServer;
     std::function<void()> stopRemoteServer;
+    std::function<void()> restartRemoteServer;
+    std::function<void(const std::string&)> remoteError;
 };
 
 class CApplication {
@@ -110,6 +114,7 @@ private:
     CFrontPanelLink m_panel;
     CFrameController m_frame;
     CPlayController m_play;
+    CRemoteController m_remote;
     std::unique_ptr<CKivaDoc> m_document;
     std::string m_startFolder;
     bool m_registryRead = false;

@@ -22,4 +22,7 @@ public:
     virtual void ShowAutoPlayCountdown(int secondsLeft) = 0;
     // The run-status bar (progress window) of a playback or capture; shown while status.visible.
     virtual void ShowRunStatus(const RunStatus& status) { (void)status; }
+    // The remote toolbar ("Remote", "Local Lockout") while a client is connected; the lockout window.
+    virtual void ShowRemoteBar(bool connected) { (void)connected; }
+    virtual void ShowRemoteLockout(bool on) { (void)on; }
 };

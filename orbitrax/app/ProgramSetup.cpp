@@ -16,7 +16,13 @@ void ApplyProcessSettings(const CCommandLine& line) {
     if (line.uptimeOffsetSeconds) platform::SetUptimeOffsetMilliseconds(*line.uptimeOffsetSeconds * 1000);
 }
 
-CApplicationOptions ApplicationOptionsFor(const CCommandLine& line) {
+namespace {
+RemoteServerInstaller g_remoteServer = nullptr;
+}
+
+void SetRemoteServerInstaller(RemoteServerInstaller installer) { g_remoteServer = installer; }
+
+CApplicationOptions ApplicationOptionsFor(const CCommandLine& line, CCardHardware* hardware) {
     CApplicationOptions o;
     o.configFolder = line.configFolder;
     o.runtimeFolder = line.runtimeFolder;
@@ -26,6 +32,7 @@ CApplicationOptions ApplicationOptionsFor(const CCommandLine& line) {
     o.openDataFile = line.openDataFile;
     o.autoPlay = line.autoPlay;
     o.frontPanel = line.frontPanel;
+    if (g_remoteServer) g_remoteServer(o, line, hardware);
     return o;
 }
 
@@ -47,7 +54,7 @@ int RunHeadlessProgram(const CCommandLine& line) {
         std::cerr << "orbitrax: " << error << std::endl;
         return 2;
     }
-    CApplication app(face, face, hardware, ApplicationOptionsFor(line));
+    CApplication app(face, face, hardware, ApplicationOptionsFor(line, &hardware));
     platform::CloseOnTerminationSignal(&app.MainWindow());
     int rc = 1;
     if (app.InitInstance() == kAppOk) {
