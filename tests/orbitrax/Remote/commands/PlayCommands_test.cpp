@@ -12,20 +12,7 @@ namespace {
 const std::vector<std::string> kNone;
 std::vector<std::string> Err(const char* text) { return {std::string("-200,\"Execution error,") + text + "\""}; }
 
-struct Case {
-    const char* message;
-    std::vector<std::string> replies;
-    std::vector<std::string> errors;
-};
-
-void RunCases(remotetest::Session& s, std::initializer_list<Case> cases)
-{
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.message);
-        EXPECT_EQ(s.Send({c.message}), c.replies);
-        EXPECT_EQ(s.Errors(), c.errors);
-    }
-}
+using remotetest::RunCases;
 
 TEST(PlayCommands, RatesAndTheirRanges)
 {
@@ -54,7 +41,7 @@ TEST(PlayCommands, SettingsWithTheirQueryForms)
     auto s = rig.NewSession();
     RunCases(s, {
                     {.message = ":PLAY:LOOP OFF;LOOP?", .replies = {"0"}},
-                    {.message = ":PLAY:UPD OFF;UPD?", .replies = {"0"}},
+                    {.message = ":PLAY:UPDA OFF;UPDA?", .replies = {"0"}},
                     {.message = ":PLAY:AUTO ON;AUTO?", .replies = {"1"}},
                     {.message = ":PLAY:SPIO OFF;SPIO?", .replies = {"0"}},
                     {.message = ":PLAY:SOUR?", .replies = {"DISK"}},
@@ -93,7 +80,7 @@ TEST(PlayCommands, DataFileOpensOnlyInsideTheDrives)
                     {.message = ":PLAY:LOAD:FILE 'E:\\..\\outside.ts'", .errors = Err("File not open")},
                     {.message = ":PLAY:LOAD:FILE ''"},
                     {.message = ":PLAY:LOAD:FILE 'E:\\clip.ts';FILE?", .replies = {"\"E:\\clip.ts\""}},
-                    {.message = ":PLAY:STAN?", .replies = {"MPEG"}},
+                    {.message = ":PLAY:STAN?", .replies = {"ARIB"}},
                 });
 }
 

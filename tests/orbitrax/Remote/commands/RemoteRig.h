@@ -2,6 +2,8 @@
 // The instrument on the simulated board as the program runs it (application, frame, document, card),
 // with the command set over the in-memory driver: the remote handlers send their window messages to the
 // application's main window, owned by the test's thread, so they are handled at once.
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -77,6 +79,22 @@ struct Session {
 
     std::vector<orbitrax::TableFailure> failures;
 };
+
+// One row of a command table: the message, its responses, the error queue after it.
+struct Case {
+    const char* message = "";
+    std::vector<std::string> replies = {};
+    std::vector<std::string> errors = {};
+};
+
+inline void RunCases(Session& s, std::initializer_list<Case> cases)
+{
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        EXPECT_EQ(s.Send({c.message}), c.replies);
+        EXPECT_EQ(s.Errors(), c.errors);
+    }
+}
 
 struct Rig {
     test::TempDir dir;

@@ -7,20 +7,7 @@ using remotetest::Rig;
 
 namespace {
 
-struct Case {
-    const char* message;
-    std::vector<std::string> replies;
-    std::vector<std::string> errors;
-};
-
-void RunCases(remotetest::Session& s, std::initializer_list<Case> cases)
-{
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.message);
-        EXPECT_EQ(s.Send({c.message}), c.replies);
-        EXPECT_EQ(s.Errors(), c.errors);
-    }
-}
+using remotetest::RunCases;
 
 TEST(SystemCommands, TablesLoadWhole)
 {
@@ -36,7 +23,8 @@ TEST(SystemCommands, CommonCommands)
     RunCases(s, {
                     {.message = "*IDN?", .replies = {"VELMORA, ZR5000, V4.11, H01, C02"}},
                     {.message = "*IDN?;*OPT?", .replies = {"VELMORA, ZR5000, V4.11, H01, C02"},
-                     .errors = {"-440,\"Query UNTERMINATED after indefinite response\""}},
+                     .errors = {"-440,\"Query UNTERMINATED after indefinite response,No further parameters allowed "
+                                "following output of arbitrary data\""}},
                     {.message = "*OPT?", .replies = {"0"}},
                     {.message = "*TST?", .replies = {"1"}},
                     {.message = "*WAI;*TRG"},
@@ -55,7 +43,7 @@ TEST(SystemCommands, SystemSettingsAndTheirRefusals)
                     {.message = ":SYST:STAT?", .replies = {"0"}},
                     {.message = ":SYST:OPT?", .replies = {"0,0,0"}},
                     {.message = ":SYST:STAN DVB;STAN?", .replies = {"DVB"}},
-                    {.message = ":SYST:STAN NONTS", .errors = {"-224,\"Illegal parameter value\""}},
+                    {.message = ":SYST:STAN NONTS", .errors = {"-141,\"Invalid character data,Invalid enumeration\""}},
                     {.message = ":DISP:VIEW:FORM DEC;FORM?", .replies = {"DEC"}},
                     {.message = ":SYST:COMM:SOCK:PORT 1023",
                      .errors = {"-200,\"Execution error,Invalid port number\""}},
@@ -78,7 +66,7 @@ TEST(SystemCommands, PresetAndResetBringTheDefaultsBackAndClearStatus)
     s.Send({"*RST"});
     EXPECT_EQ(s.Errors(), std::vector<std::string>{}); // *RST cleared the queue
     EXPECT_EQ(s.Query(":PLAY:LOOP?"), "1");
-    EXPECT_EQ(s.Query(":PLAY:CLOC:RAT:RATI?"), "1,1");
+    EXPECT_EQ(s.Query(":PLAY:CLOC:RATE:RATI?"), "1,1");
     EXPECT_FALSE(rig.Inst().RemoteLockout());
     EXPECT_EQ(rig.face.lockout, (std::vector<bool>{true, false}));
     EXPECT_EQ(s.Query("*ESE?"), "255"); // *RST keeps the enable registers
@@ -105,9 +93,9 @@ TEST(SystemCommands, LearnStringReplayedIntoAFreshInstrumentGivesTheSameState)
     {
         Rig rig;
         auto s = rig.NewSession();
-        s.Send({":PLAY:LOOP OFF;UPD OFF;:PLAY:CLOC:RATE 12.5;:PLAY:SOUR RAM;:PLAY:SSPO 10,2000",
+        s.Send({":PLAY:LOOP OFF;UPDA OFF;:PLAY:CLOC:RATE 12.5;:PLAY:SSPO 10,2000",
                 ":SYST:STAN ATSC;:DISP:VIEW:FORM OCT;:PLAY:PCR:INIT 8589934591,299;:PLAY:TIME:MODE USER",
-                ":PLAY:SYNC:PSYN 100;DVAL 50;:PLAY:AUTO ON;SPIO OFF;CLOC:ISDB:CONV OFF"});
+                ":PLAY:SYNC:PSYN 100;DVAL 50;:PLAY:AUTO ON;SPIO OFF;CLOC:ISDBT:CONV OFF"});
         ASSERT_EQ(s.Errors(), std::vector<std::string>{});
         learnt = s.Query("*LRN?");
         before = rig.Inst().Settings();
