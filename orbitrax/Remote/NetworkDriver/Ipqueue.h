@@ -28,7 +28,7 @@ enum IpItemKind : int {
 
 struct IpItem {
     int kind = IP_RESPONSE;
-    int flag = 0;
+    int flag = 0; // output: the query-error epoch the response belongs to
     // The connection the item belongs to: a client's responses are never sent to the next client.
     unsigned connection = 0;
     std::string data;

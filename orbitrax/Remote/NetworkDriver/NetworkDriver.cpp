@@ -228,7 +228,13 @@ bool NetworkDriver::ServeClient(int fd, unsigned connection)
 
 void NetworkDriver::Deliver(std::string& message, unsigned connection)
 {
-    PostAction(m_mepe.event(Mepe::NEW_DATA));
+    // A message of white space alone (the LF after a CR terminator) is an empty program message: it
+    // does not interrupt the response that the query before it is waiting to send.
+    bool empty = true;
+    for (const char c : message)
+        empty = empty && static_cast<unsigned char>(c) <= 32;
+    if (!empty)
+        PostAction(m_mepe.event(Mepe::NEW_DATA));
     if (m_input.Full())
         PostAction(m_mepe.event(Mepe::GETCH_BLOCKED));
     IpItem item;
@@ -245,7 +251,9 @@ void NetworkDriver::PostAction(int action)
     if (kind == 0)
         return;
     m_suppressed = true;
-    // The response that was interrupted has not gone out: it never will.
+    // The response that was interrupted has not gone out: it never will, not even a piece that the
+    // output thread holds already.
+    ++m_epoch;
     m_output.Clear();
     IpItem item;
     item.kind = kind;
@@ -254,15 +262,15 @@ void NetworkDriver::PostAction(int action)
 
 // ---- Output thread ----
 
-bool NetworkDriver::SendAll(const char* p, size_t n, unsigned connection)
+bool NetworkDriver::SendAll(const char* p, size_t n, const IpItem& item)
 {
     std::array<platform::Event*, 2> wait{m_sendAllowed.get(), m_halt.get()};
     if (platform::Event::WaitAny(wait, platform::Event::kInfinite) != 0)
         return false;
     std::lock_guard<std::mutex> g(m_sendLock);
     const int fd = m_client.load();
-    if (fd < 0 || connection != m_connection.load())
-        return true; // that client has gone: its responses go nowhere
+    if (fd < 0 || item.connection != m_connection.load() || static_cast<unsigned>(item.flag) != m_epoch.load())
+        return true; // that client has gone, or the response was dropped: it goes nowhere
     while (n > 0) {
         const ssize_t sent = ::send(fd, p, n, MSG_NOSIGNAL);
         if (sent < 0 && errno == EINTR)
@@ -284,7 +292,7 @@ void NetworkDriver::OutputThread()
         IpItem item;
         if (!m_output.TryTake(item))
             continue;
-        if (!item.data.empty() && !m_suppressed && !SendAll(item.data.data(), item.data.size(), item.connection)) {
+        if (!item.data.empty() && !m_suppressed && !SendAll(item.data.data(), item.data.size(), item)) {
             if (Halted())
                 return;
             m_output.Clear(); // the rest of a failed response is lost
@@ -298,13 +306,15 @@ void NetworkDriver::OutputThread()
                 std::lock_guard<std::mutex> g(m_txLock);
                 term = m_txTerm;
             }
-            if (!m_suppressed && !SendAll(term.data(), term.size(), item.connection)) {
+            // The exchange learns that the response is out before its terminator goes: a client that
+            // answers the terminator at once must not find the query still pending (a false -410).
+            PostAction(m_mepe.event(Mepe::RMT_SENT));
+            if (!m_suppressed && !SendAll(term.data(), term.size(), item)) {
                 if (Halted())
                     return;
                 m_output.Clear();
                 continue;
             }
-            PostAction(m_mepe.event(Mepe::RMT_SENT));
             break;
         }
         default: break;
@@ -319,6 +329,7 @@ void NetworkDriver::PutOutput(IpItem item)
     if (m_output.Full())
         PostAction(m_mepe.event(Mepe::RF_BLOCKED));
     item.connection = m_currentConnection;
+    item.flag = static_cast<int>(m_epoch.load());
     m_output.Put(std::move(item), m_halt.get());
 }
 

@@ -90,7 +90,7 @@ private:
     void PostAction(int action);
     void Line(bool error, const char* text) const;
     void PutOutput(IpItem item);
-    bool SendAll(const char* p, size_t n, unsigned connection);
+    bool SendAll(const char* p, size_t n, const IpItem& item);
     void Wake();
 
     Ipqueue m_input;
@@ -107,6 +107,7 @@ private:
     mutable std::mutex m_txLock;
     std::string m_txTerm = "\r\n";
     std::atomic<bool> m_suppressed{false};
+    std::atomic<unsigned> m_epoch{0}; // raised by each query error: older output is dropped
 
     int m_listen = -1;
     int m_wake = -1; // eventfd that wakes the receive thread's poll

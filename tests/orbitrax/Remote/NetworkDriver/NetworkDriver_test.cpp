@@ -86,22 +86,16 @@ TEST(NetworkDriver, OpensWithItsProgressLinesAndAnswersAQueryWithTheTxTerminator
 
 TEST(NetworkDriver, ReceiveTerminatorDecidesWhereAMessageEnds)
 {
-    {
-        // LF ends the message: the CR before it is white space to the parser.
-        Server s(0);
+    for (int rxTerm : {0, 1}) {
+        SCOPED_TRACE(rxTerm);
+        // LF: the CR before it is white space to the parser. CR: the LF after it is a message of its
+        // own, which produces nothing (and interrupts nothing).
+        Server s(rxTerm);
         ScpiClient c(s.Port());
-        c.Send("*OPT?\r\n:SYST:ERR?\r\n");
-        EXPECT_EQ(c.ReadLine(), "0");
-        EXPECT_EQ(c.ReadLine(), "0,\"No error\"");
-    }
-    {
-        // CR ends it: the LF after it is a message of its own, which produces nothing.
-        Server s(1);
-        ScpiClient c(s.Port());
-        c.Send("*OPT?\r\n:SYST:ERR?\r\n");
-        EXPECT_EQ(c.ReadLine(), "0");
-        EXPECT_EQ(c.ReadLine(), "0,\"No error\"");
-        EXPECT_EQ(c.ReadFor(200), "");
+        for (int i = 0; i < 20; ++i)
+            ASSERT_EQ(c.Query("*OPT?\r"), "0");
+        EXPECT_EQ(c.Query(":SYST:ERR?\r"), "0,\"No error\"");
+        EXPECT_EQ(c.ReadFor(100), "");
     }
 }
 
@@ -167,6 +161,9 @@ TEST(NetworkDriver, ANewMessageBeforeTheResponseIsSentInterruptsTheQuery)
     c.Send("*IDN?\n");
     ASSERT_TRUE(s.WaitForState(Mepe::RESPONSE)); // parsed, response not sent
     c.Send("*OPT?\n");
+    // The output stays held: the new message arrives while the first response is unsent, whenever the
+    // receive thread gets to it.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
     ASSERT_TRUE(s.WaitForState(Mepe::RESPONSE)); // the second query parsed too
     s.driver.SetSendAllowed(true);
     EXPECT_EQ(c.ReadLine(), "0"); // the first response was dropped
