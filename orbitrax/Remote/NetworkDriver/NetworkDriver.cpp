@@ -1,5 +1,7 @@
 #include "orbitrax/Remote/NetworkDriver/NetworkDriver.h"
 
+#include "orbitrax/Remote/NetworkDriver/MessageCutter.h"
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -188,8 +190,7 @@ void NetworkDriver::ReceiveThread()
 // Receives until the client goes (true) or the driver halts (false).
 bool NetworkDriver::ServeClient(int fd, unsigned connection)
 {
-    std::string message;
-    message.reserve(kMaxMessage);
+    MessageCutter cutter([this, connection](std::string& message) { Deliver(message, connection); });
     char piece[kReceivePiece];
     for (;;) {
         std::array<pollfd, 2> fds{pollfd{fd, POLLIN, 0}, pollfd{m_wake, POLLIN, 0}};
@@ -206,22 +207,13 @@ bool NetworkDriver::ServeClient(int fd, unsigned connection)
             continue;
         if (n <= 0)
             break;
-        const char term = m_rxTerm.load();
-        for (ssize_t i = 0; i < n; ++i) {
-            if (piece[i] == term) {
-                if (!message.empty())
-                    Deliver(message, connection);
-                continue;
-            }
-            message.push_back(piece[i]);
-            if (message.size() >= kMaxMessage)
-                Deliver(message, connection);
-        }
+        cutter.Feed(std::string_view(piece, static_cast<size_t>(n)), m_rxTerm.load());
         if (Halted())
             return false;
     }
     // What the client left without its terminator is its own: it is dropped here, never joined to
     // the next client's bytes.
+    cutter.Drop();
     ::shutdown(fd, SHUT_RDWR);
     return true;
 }

@@ -28,7 +28,6 @@ namespace orbitrax {
 class NetworkDriver : public kestrel::Driver {
 public:
     static constexpr size_t kReceivePiece = 128;
-    static constexpr size_t kMaxMessage = 1024;
 
     // Where the progress and failure lines go (error: standard error); default: standard output/error.
     using LineSink = std::function<void(bool error, const char* line)>;
