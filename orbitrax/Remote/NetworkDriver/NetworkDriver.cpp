@@ -90,7 +90,9 @@ int NetworkDriver::Open()
         return -1;
     }
     Line(false, "listen...\n");
-    if (::listen(m_listen, 1) != 0) {
+    // One client is served at a time; the others wait in the backlog. A backlog of one made the kernel
+    // drop the SYNs of a script that reconnects quickly, which then stalled for a second or more.
+    if (::listen(m_listen, kBacklog) != 0) {
         Line(false, "error at listen()\n");
         ::close(m_listen);
         m_listen = -1;

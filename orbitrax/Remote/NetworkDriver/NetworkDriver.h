@@ -28,6 +28,7 @@ namespace orbitrax {
 class NetworkDriver : public kestrel::Driver {
 public:
     static constexpr size_t kReceivePiece = 128;
+    static constexpr int kBacklog = 16;
 
     // Where the progress and failure lines go (error: standard error); default: standard output/error.
     using LineSink = std::function<void(bool error, const char* line)>;
@@ -50,7 +51,7 @@ public:
     void SetTxTerm(int code);
     static const char* TxTermText(int code);
 
-    // Creates, binds and listens (backlog 1). 0, or -1 after the failure line.
+    // Creates, binds and listens. 0, or -1 after the failure line.
     int Open();
     // The port listened on (the one chosen for port 0).
     int BoundPort() const { return m_boundPort; }
