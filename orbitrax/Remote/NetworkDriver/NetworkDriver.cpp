@@ -346,12 +346,8 @@ void NetworkDriver::endResponse()
     PutOutput(std::move(item));
 }
 
-void NetworkDriver::newMessage()
-{
-    IpItem item;
-    item.kind = IP_NEW_MESSAGE;
-    PutOutput(std::move(item));
-}
+// The start of a program message asks nothing of the output side: no item is spent on it.
+void NetworkDriver::newMessage() {}
 
 void NetworkDriver::reportValidQuery() { PostAction(m_mepe.event(Mepe::VALID_QUERY)); }
 

@@ -22,7 +22,7 @@ std::vector<TableFailure> LoadCommandTables(kestrel::ParseTree& tree)
     // The instrument table: :SYSTem and :DISPlay, :MMEMory, :PLAY, in that order, stopping at its first
     // failing row as one table does.
     kestrel::BuildError be;
-    for (auto rows : {SystemCommandRows(), MemoryCommandRows(), PlayCommandRows()}) {
+    for (auto rows : {SystemCommandRows(), MemoryCommandRows(), PlayCommandRows(), PlayTimeAndStressRows()}) {
         if (kestrel::loadCommandSet(tree, rows, kPackage, be) != 0) {
             failures.push_back({"Error loading commands", be.text});
             break;

@@ -18,6 +18,7 @@ std::span<const kestrel::CommandRow> SystemTableRows();
 std::span<const kestrel::CommandRow> SystemCommandRows();  // :SYSTem and :DISPlay
 std::span<const kestrel::CommandRow> MemoryCommandRows();  // :MMEMory
 std::span<const kestrel::CommandRow> PlayCommandRows();    // :PLAY
+std::span<const kestrel::CommandRow> PlayTimeAndStressRows(); // :PLAY:PCR:INACcuracy, :PLAY:TIMEpacket:DEFine
 
 struct TableFailure {
     const char* caption; // "Error loading system commands", "Error loading commands"

@@ -25,6 +25,8 @@ TOKEN_TABLE(SourceTokens, {{"RAM", 3}, {"DISK", 4}})
 TOKEN_TABLE(TimePacketTokens, {{"ORIGinal", 0}, {"OS", 1}, {"USER", 2}})
 TOKEN_TABLE(NonTsToken, {{"NONTs", 0}})
 TOKEN_TABLE(NoneToken, {{"NONE", 0}})
+TOKEN_TABLE(StressTokens, {{"SINe", 0}, {"SQUare", 1}, {"TRIangle", 2}, {"PULSe", 3}, {"SAW", 4}, {"RANDom", 5},
+                           {"OFFSet", 6}, {"NONE", 100}})
 
 #undef TOKEN_TABLE
 

@@ -21,5 +21,6 @@ const TokenTable& SourceTokens();        // RAM 3, DISK 4
 const TokenTable& TimePacketTokens();    // ORIGinal 0, OS 1, USER 2
 const TokenTable& NonTsToken();          // NONTs
 const TokenTable& NoneToken();           // NONE
+const TokenTable& StressTokens();        // SINe 0 .. OFFSet 6, NONE 100
 
 } // namespace orbitrax

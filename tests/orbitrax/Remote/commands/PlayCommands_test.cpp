@@ -67,6 +67,40 @@ TEST(PlayCommands, SettingsWithTheirQueryForms)
                 });
 }
 
+TEST(PlayCommands, PcrStressParametersAreCheckedInOrder)
+{
+    Rig rig;
+    auto s = rig.NewSession();
+    RunCases(s, {
+                    {.message = ":PLAY:PCR:INAC?", .replies = {"NONE"}},
+                    {.message = ":PLAY:PCR:INAC PULS,100,1000,200", .errors = Err("Missing parameter")},
+                    {.message = ":PLAY:PCR:INAC RAND,100,1000,200", .errors = Err("Too many parameters")},
+                    {.message = ":PLAY:PCR:INAC SIN,8192,10,100", .errors = Err("PID is out of range")},
+                    {.message = ":PLAY:PCR:INAC SIN,100,-1,100", .errors = Err("Amplitude is out of range")},
+                    {.message = ":PLAY:PCR:INAC SIN,100,10,4", .errors = Err("Period is out of range")},
+                    {.message = ":PLAY:PCR:INAC PULS,100,-10,100,100", .errors = Err("Pulse Width is out of range")},
+                    {.message = ":PLAY:PCR:INAC PULS,100,-10,100,40;INAC?", .replies = {"PULS,100,-10,100,40"}},
+                    {.message = ":PLAY:PCR:INAC SIN,200,10,100",
+                     .errors = Err("PCR Stress Function already applied")},
+                    {.message = ":PLAY:PCR:INAC OFFS,100,-5;INAC?", .replies = {"OFFS,100,-5"}},
+                    {.message = ":PLAY:PCR:INAC NONE;INAC?", .replies = {"NONE"}},
+                });
+}
+
+TEST(PlayCommands, TimePacketDateIsARealDateTheStandardCanCarry)
+{
+    Rig rig;
+    auto s = rig.NewSession();
+    RunCases(s, {
+                    {.message = ":PLAY:TIME:DEF 2024,2,29,23,59,58;DEF?", .replies = {"2024,2,29,23,59,58"}},
+                    {.message = ":PLAY:TIME:DEF 2023,2,29,0,0,0", .errors = Err("Invalid argument")},
+                    {.message = ":PLAY:TIME:DEF 2024,1,1,24,0,0", .errors = Err("Invalid argument")},
+                    {.message = ":PLAY:TIME:DEF 2040,1,1,0,0,0", .errors = Err("Out of range")},
+                    {.message = ":SYST:STAN ATSC;:PLAY:TIME:DEF 1979,1,1,0,0,0", .errors = Err("Out of range")},
+                    {.message = ":PLAY:TIME:DEF?", .replies = {"2024,2,29,23,59,58"}},
+                });
+}
+
 TEST(PlayCommands, DataFileOpensOnlyInsideTheDrives)
 {
     Rig rig;

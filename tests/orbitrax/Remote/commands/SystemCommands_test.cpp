@@ -13,7 +13,8 @@ TEST(SystemCommands, TablesLoadWhole)
 {
     Rig rig;
     auto s = rig.NewSession();
-    EXPECT_TRUE(s.failures.empty());
+    for (const auto& f : s.failures)
+        ADD_FAILURE() << f.caption << ": " << f.text;
 }
 
 TEST(SystemCommands, CommonCommands)
