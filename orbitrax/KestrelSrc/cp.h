@@ -40,6 +40,10 @@ public:
     // Deferred actions (run at the end of each message, before queries, before bit-14 commands).
     void addDeferred(DeferredFn fn);
 
+    // What the command tables act on (an instrument), for their handlers; the processor never reads it.
+    void setContext(void* context) { m_context = context; }
+    void* context() const { return m_context; }
+
     StatusHandler& status() { return m_status; }
     const ParseTree& tree() const { return m_tree; }
     Driver& driver() { return m_driver; }
@@ -68,6 +72,7 @@ private:
     bool m_closed = false;
     std::vector<DeferredFn> m_deferred;
     std::vector<int> m_coupling;
+    void* m_context = nullptr;
 };
 
 // *LRN? handler for a command table: the learn string as arbitrary ASCII.

@@ -86,13 +86,21 @@ CApplication::CApplication(UserInterface& ui, CFrameFace& face, CHardwareAccess&
       m_frame(m_instrument, ui, face, m_window, &m_panel),
       m_play(m_instrument, ui, face, m_window, m_frame,
              CPlayController::Hooks{
-                 [this] { return FileFacts(); }, [] { return platform::UptimeSeconds(); }, {}}),
+                 [this] { return FileFacts(); }, [] { return platform::UptimeSeconds(); },
+                 [this](const std::string& text) {
+                     if (m_options.remoteError) m_options.remoteError(text);
+                 }}),
       m_modulatorEvents(m_instrument, ui,
                         CModulatorController::Hooks{[this] { m_play.StopPlayback(); },
                                                     [this] { return m_play.RemoteRun(); }, {}}),
       m_record(m_instrument, ui, face, m_window, m_frame, RecordHooks()),
       m_menus(m_instrument, ui, face, m_window, CMenuCommands::Hooks{[this] { return m_document.get(); }, {}}),
-      m_hardwareEvents(m_instrument, ui, face, m_window, m_play) {
+      m_hardwareEvents(m_instrument, ui, face, m_window, m_play),
+      m_remote(m_instrument, ui, face,
+               CRemoteController::Hooks{[this] { return m_document.get(); },
+                                        [this] {
+                                            if (m_options.restartRemoteServer) m_options.restartRemoteServer();
+                                        }}) {
     m_frame.SetHooks(CFrameController::Hooks{
         [this] {
             m_registry.m_private.m_toolbarVisible = m_frame.ToolbarVisibleAtClose() ? 1 : 0;
@@ -106,6 +114,7 @@ CApplication::CApplication(UserInterface& ui, CFrameFace& face, CHardwareAccess&
             if (m_play.Handle(m, result)) return result;
             if (m_menus.Handle(m, result)) return result;
             if (m_hardwareEvents.Handle(m, result)) return result;
+            if (m_remote.Handle(m, result)) return result;
             if (m.msg == platform::WM_COMMAND && m.wParam == orbitrax::kCmdPlayMode &&
                 !m_instrument.IsRecordMode() && m_document && !m_document->DataPath().empty()) {
                 // Already in Play mode (a preset load asks for it): the data file it names is opened again;
@@ -202,7 +211,7 @@ int CApplication::InitInstance() {
         if (!m_stateSaved) SaveState();
         return kAppOk;
     }
-    if (m_options.startRemoteServer) m_options.startRemoteServer(m_instrument);
+    if (m_options.startRemoteServer) m_options.startRemoteServer(m_instrument, m_window);
     AutoPlay();
     return kAppOk;
 }

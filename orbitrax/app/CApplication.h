@@ -20,6 +20,7 @@
 #include "orbitrax/app/CPlayController.h"
 #include "orbitrax/app/CRecordController.h"
 #include "orbitrax/app/CRegistrySettings.h"
+#include "orbitrax/app/CRemoteController.h"
 #include "platform/InstanceLock.h"
 #include "platform/MessageQueue.h"
 
@@ -56,9 +57,12 @@ struct CApplicationOptions {
     // Start-up overrides after the last state: a data file to open, the auto-play setting.
     std::string openDataFile;
     std::optional<bool> autoPlay;
-    // The remote-control server.
-    std::function<int(CInstrument&)> startRemoteServer;
+    // The remote-control server: started after the last state (and the start-up overrides), before auto
+    // play; restarted on a new port; the errors of remotely started runs go to it.
+    std::function<int(CInstrument&, platform::MessageQueue& mainWindow)> startRemoteServer;
     std::function<void()> stopRemoteServer;
+    std::function<void()> restartRemoteServer;
+    std::function<void(const std::string&)> remoteError;
 };
 
 class CApplication {
@@ -121,6 +125,7 @@ private:
     CRecordController m_record;
     CMenuCommands m_menus;
     CHardwareEvents m_hardwareEvents;
+    CRemoteController m_remote;
     std::unique_ptr<CKivaDoc> m_document;
     std::string m_startFolder;
     bool m_registryRead = false;

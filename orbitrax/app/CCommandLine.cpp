@@ -79,6 +79,13 @@ Files and folders:
   --front-panel on|off     look for the front-panel program at start-up (default on; off: no panel
                            on this PC, no ten-second search)
 
+Remote control (SCPI over TCP, port 49152 unless the registry's SocketPort says otherwise):
+  --scpi "MESSAGE"         run a program message through the remote commands at start-up, after the last
+                           state and --open, before auto play (repeatable, in order); each response and
+                           each error is printed. Any setting is one option away, e.g.
+                           --open clip.ts --scpi ":PLAY:CLOC:RATE 4.0" --auto-play on
+  --remote-bind ADDR       listen on this IPv4 address only, e.g. 127.0.0.1 (default: every address)
+
 Simulated hardware:
   --option-board B         option board fitted: none, asi, univ, bnc, dhei, 1394, isdbt, smpte310m or 0-7
   --main-boards N          main I/O boards on the bus, 0-2 (default 1)
@@ -151,7 +158,8 @@ int ParseCommandLine(const std::vector<std::string>& args, CCommandLine& line, s
             "--drive",          "--option-board", "--main-boards",   "--driver-fault",
             "--play-port",      "--record-port",  "--uptime-offset", "--shutdown-command",
             "--reboot-command", "--open",         "--auto-play",     "--front-panel",
-            "--modulator-config", "--test-input"};
+            "--modulator-config", "--test-input",
+            "--scpi",           "--remote-bind"};
         bool known = false;
         for (const char* k : kValued) known = known || name == k;
         if (!known) {
@@ -234,6 +242,10 @@ int ParseCommandLine(const std::vector<std::string>& args, CCommandLine& line, s
                 return -1;
             }
             line.frontPanel = value == "on";
+        } else if (name == "--scpi") {
+            line.scpiMessages.push_back(value);
+        } else if (name == "--remote-bind") {
+            line.remoteBind = value;
         } else if (name == "--play-port") {
             line.playPort = value;
         } else if (name == "--record-port") {

@@ -36,6 +36,8 @@ struct CCommandLine {
     std::string openDataFile;      // opened after the last state, as the Open command would
     std::optional<bool> autoPlay;  // set after the last state, before auto play is looked at
     bool frontPanel = true;        // look for the front-panel program at start-up
+    std::vector<std::string> scpiMessages;  // run through the remote commands at start-up, in order
+    std::string remoteBind;                 // the remote server's address; empty: every local address
 
     std::optional<int64_t> uptimeOffsetSeconds;
     std::string testInput;  // headless: a FIFO of test-only keys and target settings (CTestInput)

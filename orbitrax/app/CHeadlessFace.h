@@ -27,6 +27,8 @@ public:
     void ShowModeMenu(SystemMode mode) override;
     void ShowOptionBar(orbitrax::OptionBoard board) override;
     void ShowAutoPlayCountdown(int secondsLeft) override;
+    void ShowRemoteBar(bool connected) override { Log(connected ? "remote client connected" : "remote client gone"); }
+    void ShowRemoteLockout(bool on) override { Log(on ? "local lockout" : "local lockout off"); }
 
     // One log line, as the face writes it.
     void Log(std::string_view line);

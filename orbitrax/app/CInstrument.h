@@ -216,6 +216,11 @@ public:
     // ---- Remote-control socket (from the registry, back to it at exit) ----
     const RemoteSocketSettings& RemoteSocket() const { return m_socket; }
     void SetRemoteSocket(const RemoteSocketSettings& socket) { m_socket = socket; }
+    // The remote side's local lockout (not stored); the data and preset folders a remote client names.
+    void SetRemoteLockout(bool on) { m_remoteLockout = on; }
+    bool RemoteLockout() const { return m_remoteLockout; }
+    void SetDataFolder(const std::string& folder) { m_s.m_dataFolder = folder; }
+    void SetPresetFolder(const std::string& folder) { m_s.m_presetFolder = folder; }
 
     // ---- For the document, the engine hooks and the option blocks ----
     // In Play mode: asks the main window to stop a running playback and waits (100 ms polls, at most 50)
@@ -264,6 +269,7 @@ private:
     ts::StreamType m_recordStreamType = ts::StreamType::Arib;
     std::string m_currentFile;
     bool m_uptimePassed = false;
+    bool m_remoteLockout = false;
 
     SilentUserInterface m_silentUi;
     NullInstrumentEngine m_nullEngine;

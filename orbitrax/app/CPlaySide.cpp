@@ -4,6 +4,7 @@
 
 #include "orbitrax/app/CInstrument.h"
 #include "orbitrax/engine/PlayResult.h"
+#include "platform/DriveMap.h"
 
 namespace {
 
@@ -30,7 +31,8 @@ int CPlaySide::Build(const PlayFileFacts& facts, orbitrax::PlaySettings& out, or
     const uint64_t units = stop - start + 1;
 
     orbitrax::PlaySettings s;
-    s.path = m_inst.CurrentFile();
+    // The instrument keeps the name as the user or the remote side gave it ("E:\a.ts"); the engine reads the host file.
+    s.path = platform::Drives().ToHost(m_inst.CurrentFile());
     s.nonTs = nonTs;
     s.headerOffset = facts.headerOffset;
     s.filePacketSize = static_cast<uint32_t>(filePacket);

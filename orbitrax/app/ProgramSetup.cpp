@@ -18,7 +18,13 @@ void ApplyProcessSettings(const CCommandLine& line) {
     if (line.uptimeOffsetSeconds) platform::SetUptimeOffsetMilliseconds(*line.uptimeOffsetSeconds * 1000);
 }
 
-CApplicationOptions ApplicationOptionsFor(const CCommandLine& line) {
+namespace {
+RemoteServerInstaller g_remoteServer = nullptr;
+}
+
+void SetRemoteServerInstaller(RemoteServerInstaller installer) { g_remoteServer = installer; }
+
+CApplicationOptions ApplicationOptionsFor(const CCommandLine& line, CCardHardware* hardware) {
     CApplicationOptions o;
     o.configFolder = line.configFolder;
     o.runtimeFolder = line.runtimeFolder;
@@ -28,6 +34,7 @@ CApplicationOptions ApplicationOptionsFor(const CCommandLine& line) {
     o.openDataFile = line.openDataFile;
     o.autoPlay = line.autoPlay;
     o.frontPanel = line.frontPanel;
+    if (g_remoteServer) g_remoteServer(o, line, hardware);
     return o;
 }
 
@@ -50,7 +57,7 @@ int RunHeadlessProgram(const CCommandLine& line) {
         std::cerr << "orbitrax: " << error << std::endl;
         return 2;
     }
-    CApplicationOptions options = ApplicationOptionsFor(line);
+    CApplicationOptions options = ApplicationOptionsFor(line, &hardware);
     CTestInput testInput(line.testInput);
     if (!line.testInput.empty())
         options.frameCommand = [&testInput](const platform::Message& m) -> intptr_t { testInput.Handle(m);

@@ -10,7 +10,11 @@
 
 // Sets the process-wide state the command line names (folders, drives, uptime offset).
 void ApplyProcessSettings(const CCommandLine& line);
-CApplicationOptions ApplicationOptionsFor(const CCommandLine& line);
+// The remote-control server joins the options through an installer that the program registers (the
+// remote subsystem lives above the application core); none: the program runs without it.
+using RemoteServerInstaller = void (*)(CApplicationOptions&, const CCommandLine&, CCardHardware*);
+void SetRemoteServerInstaller(RemoteServerInstaller installer);
+CApplicationOptions ApplicationOptionsFor(const CCommandLine& line, CCardHardware* hardware = nullptr);
 CCardHardwareConfig HardwareConfigFor(const CCommandLine& line);
 
 // `orbitrax --headless`: start-up, the main loop until a termination signal, the ordered end.

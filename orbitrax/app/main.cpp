@@ -7,6 +7,7 @@
 #include "orbitrax/analysis/AnalyzeCommand.h"
 #include "orbitrax/app/CCommandLine.h"
 #include "orbitrax/app/ProgramSetup.h"
+#include "orbitrax/Remote/commands/RemoteServerSetup.h"
 #include "platform/TerminationSignals.h"
 
 #ifdef ORBITRAX_HAVE_QT
@@ -35,6 +36,7 @@ int main(int argc, char** argv) {
     if (line.analyze) return orbitrax::analysis::RunAnalyzeCommand(line.analyzeArgs, std::cout, std::cerr);
 
     ApplyProcessSettings(line);
+    SetRemoteServerInstaller(orbitrax::InstallRemoteServer);
     if (WantsWindow(line, std::getenv("QT_QPA_PLATFORM"), std::getenv("DISPLAY"),
                     std::getenv("WAYLAND_DISPLAY"))) {
 #ifdef ORBITRAX_HAVE_QT

@@ -8,6 +8,7 @@
 // It lives at the engine, the lowest layer that sends any of them (the engine events of its threads).
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "platform/MessageQueue.h"
@@ -28,6 +29,7 @@ constexpr uint32_t WM_REMOTE_LOCKOUT = platform::WM_USER + 10;     // wParam 1 s
 constexpr uint32_t WM_REMOTE_NOTIFY = platform::WM_USER + 11;      // RemoteNotifyMessage
 constexpr uint32_t WM_REMOTE_RUN = platform::WM_USER + 12;         // RemoteRunMessage
 constexpr uint32_t WM_MODULATOR_CHANNEL = platform::WM_USER + 13;  // ModulatorChannelMessage
+constexpr uint32_t WM_REMOTE_CALL = platform::WM_USER + 24;  // RemoteCallMessage: remote work run on the main thread
 
 // ---- Menu commands (WM_COMMAND wParam) that other parts send or post ----
 constexpr uintptr_t kCmdRecordMode = 32775;
@@ -167,6 +169,16 @@ struct RemoteRunMessage {
 
     platform::Message ToMessage() const { return {WM_REMOTE_RUN, static_cast<uintptr_t>(run), 0}; }
     static RemoteRunMessage From(const platform::Message& m) { return {static_cast<RemoteRun>(m.wParam)}; }
+};
+
+// ---- WM_REMOTE_CALL: a remote command's work, run by the main thread while the remote thread waits (sent) ----
+struct RemoteCallMessage {
+    const std::function<void()>* work = nullptr;
+
+    platform::Message ToMessage() const { return {WM_REMOTE_CALL, reinterpret_cast<uintptr_t>(work), 0}; }
+    static RemoteCallMessage From(const platform::Message& m) {
+        return {reinterpret_cast<const std::function<void()>*>(m.wParam)};
+    }
 };
 
 // ---- WM_MODULATOR_CHANNEL ----

@@ -21,7 +21,7 @@ int RunWindowProgram(const CCommandLine& line, int argc, char** argv) {
     CQtMainWindow window;
     int rc = 1;
     {
-        CApplicationOptions options = ApplicationOptionsFor(line);
+        CApplicationOptions options = ApplicationOptionsFor(line, &hardware);
         // The start-up's waits (the front-panel search) keep the window painted and its queue served.
         options.sleep = [](int ms) { CQtMainWindow::ServeFor(ms); };
         CApplication app(window, window, hardware, options);

@@ -1,0 +1,168 @@
+"""Remote control end to end: the real program, headless on the simulated board, driven by PyVISA with
+pyvisa-py over TCPIP::127.0.0.1::PORT::SOCKET, as a broadcast engineer's script drives it."""
+
+import shutil
+import socket
+import subprocess
+import time
+
+import pytest
+
+from orbitrax_process import Orbitrax
+
+pyvisa = pytest.importorskip("pyvisa")
+pytest.importorskip("pyvisa_py")
+pytestmark = pytest.mark.skipif(not (shutil.which("ffmpeg") and shutil.which("ffprobe")),
+                                reason="needs ffmpeg and ffprobe")
+
+
+def free_port():
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+def make_ts(path, seconds=2, muxrate=4_000_000):
+    subprocess.run(["ffmpeg", "-loglevel", "error", "-y",
+                    "-f", "lavfi", "-i", "testsrc=size=320x240:rate=25",
+                    "-f", "lavfi", "-i", "sine=frequency=1000:sample_rate=48000",
+                    "-t", str(seconds), "-c:v", "mpeg2video", "-b:v", "1M", "-c:a", "mp2",
+                    "-f", "mpegts", "-muxrate", str(muxrate), str(path)], check=True)
+
+
+def write_port(sandbox, port):
+    sandbox.registry.parent.mkdir(parents=True, exist_ok=True)
+    sandbox.registry.write_text(f"[Settings]\nSocketPort={port}\n")
+
+
+class Instrument:
+    def __init__(self, sandbox, *extra):
+        self.port = free_port()
+        write_port(sandbox, self.port)
+        self.proc = Orbitrax(sandbox, "--uptime-offset", "1000", "--front-panel", "off",
+                             "--remote-bind", "127.0.0.1", *extra)
+        self.proc.wait_for("orbitrax: started")
+        self.rm = pyvisa.ResourceManager("@py")
+        self.visa = self.open()
+
+    def open(self):
+        v = self.rm.open_resource(f"TCPIP::127.0.0.1::{self.port}::SOCKET")
+        v.read_termination = "\r\n"
+        v.write_termination = "\n"
+        v.timeout = 20000
+        return v
+
+    def close(self):
+        try:
+            self.visa.close()
+        finally:
+            assert self.proc.stop() == 0
+
+
+@pytest.fixture
+def instrument(sandbox, request):
+    made = []
+
+    def start(*extra):
+        i = Instrument(sandbox, *extra)
+        made.append(i)
+        return i
+
+    yield start
+    for i in made:
+        i.close()
+
+
+def receive_until_quiet(sock, quiet=1.5, first_timeout=20):
+    sock.settimeout(first_timeout)
+    data = bytearray(sock.recv(65536))
+    sock.settimeout(quiet)
+    try:
+        while True:
+            data += sock.recv(65536)
+    except socket.timeout:
+        pass
+    return bytes(data)
+
+
+def test_a_script_opens_a_file_sets_rate_loop_update_and_plays_it_to_udp(sandbox, instrument, tmp_path):
+    drive = sandbox.drives / "e"
+    drive.mkdir()
+    make_ts(drive / "clip.ts")
+    rx = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+    rx.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 8 << 20)
+    rx.bind(("127.0.0.1", 0))
+    inst = instrument("--play-port", f"udp://127.0.0.1:{rx.getsockname()[1]}")
+    v = inst.visa
+
+    assert v.query("*IDN?").startswith("VELMORA, ZR5000, V4.11, H")
+    v.write(":PLAY:LOAD:FILE 'E:\\clip.ts'")
+    v.write(":PLAY:CLOC:RATE 4.0;:PLAY:LOOP OFF;:PLAY:UPDA ON")
+    assert v.query(":PLAY:LOAD:FILE?;:PLAY:CLOC:RATE?;:PLAY:LOOP?;:PLAY:UPDA?") == \
+        '"E:\\clip.ts";4.00000000E+00;0;1'
+    assert v.query(":SYST:ERR?") == '0,"No error"'
+
+    start = time.monotonic()
+    v.write(":PLAY:STAR")
+    assert v.query("*OPC?") == "1"  # returns once the play without loop has ended
+    took = time.monotonic() - start
+    assert v.query(":SYST:STAT?") == "0"
+    data = receive_until_quiet(rx)
+    rx.close()
+
+    size = (drive / "clip.ts").stat().st_size
+    # The whole file went out, once (the board may close the last transfer with a few stuffing packets).
+    assert size <= len(data) <= size + 64 * 188
+    assert len(data) % 188 == 0
+    # At 4 Mbit/s the file takes size * 8 / 4e6 seconds on the board's clock.
+    assert took >= 0.8 * size * 8 / 4e6
+    out = tmp_path / "received.ts"
+    out.write_bytes(data)
+    probe = subprocess.run(["ffprobe", "-v", "warning", "-show_entries", "stream=codec_name",
+                            "-of", "csv=p=0", str(out)], capture_output=True, text=True)
+    assert probe.returncode == 0
+    assert probe.stderr.strip() == "", probe.stderr
+    assert sorted({line.split(",")[0] for line in probe.stdout.split()}) == ["mp2", "mpeg2video"]
+
+
+def test_errors_catalogue_and_state_store_and_load(sandbox, instrument):
+    drive = sandbox.drives / "e"
+    drive.mkdir()
+    (drive / "a.trp").write_bytes(b"\x47" * 188 * 10)
+    inst = instrument()
+    v = inst.visa
+
+    v.write(":BOGUS")
+    v.write(":PLAY:CLOC:RATE 300")
+    v.write(":MMEM:CDIR '/etc'")
+    assert v.query(":SYST:ERR?").startswith('-113,"Undefined header')
+    assert v.query(":SYST:ERR?").startswith('-200,"Execution error,out of range')
+    assert v.query(":SYST:ERR?").startswith('-200,"Execution error,Invalid argument')
+    assert v.query(":SYST:ERR?") == '0,"No error"'
+
+    catalogue = v.query(":MMEM:CAT? 'E:\\'")
+    used, free, entry = catalogue.split(",", 2)
+    assert int(used) >= 0 and int(free) > 0
+    assert entry.startswith('"a.trp,,1880,')
+
+    v.write(":MMEM:CDIR:STAT 'E:';:PLAY:LOOP OFF;:PLAY:CLOC:RATE 8")
+    v.write(":MMEM:STOR:STAT 'mine.set'")
+    v.write(":PLAY:LOOP ON;:PLAY:CLOC:RATE 2")
+    v.write(":MMEM:LOAD:STAT 'mine.set'")
+    assert v.query(":PLAY:LOOP?;:PLAY:CLOC:RATE?") == "0;8.00000000E+00"
+    v.write(":MMEM:LOAD:STAT 'missing.set'")
+    assert v.query(":SYST:ERR?").startswith('-200,"Execution error,File not open')
+    assert (drive / "mine.set").exists()
+
+
+def test_scpi_at_start_up_sets_what_a_headless_user_needs(sandbox, tmp_path):
+    ts = tmp_path / "clip.ts"
+    make_ts(ts, seconds=1)
+    run = Orbitrax(sandbox, "--uptime-offset", "1000", "--front-panel", "off", "--open", str(ts),
+                   "--scpi", ":PLAY:CLOC:RATE 4.0;RATE?", "--scpi", ":PLAY:BOGUS", "--remote-bind", "127.0.0.1")
+    try:
+        run.wait_for("orbitrax: started")
+        assert "4.00000000E+00" in run.lines
+        assert any(l.startswith(':PLAY:BOGUS: -113,"Undefined header') for l in run.lines)
+    finally:
+        assert run.stop() == 0
