@@ -42,6 +42,25 @@ constexpr uintptr_t kCmdPlayMode = 32825;
 constexpr uintptr_t kCmdShutdown = 32851;
 constexpr uintptr_t kCmdPacketNonTs = 32854;
 constexpr uintptr_t kCmdExit = 32861;
+// The commands that open the instrument's dialogs.
+constexpr uintptr_t kCmdClock = 32779;
+constexpr uintptr_t kCmdPcrInitialValue = 32782;
+constexpr uintptr_t kCmdOther = 32810;
+constexpr uintptr_t kCmdTarget = 32819;
+constexpr uintptr_t kCmdStatus = 32827;
+constexpr uintptr_t kCmdNonTsSync = 32853;
+constexpr uintptr_t kCmdTimer = 32855;
+constexpr uintptr_t kCmdStartStop = 32856;
+constexpr uintptr_t kCmdPcrAccuracy = 32860;
+constexpr uintptr_t kCmdIsdbtInformation = 32864;
+constexpr uintptr_t kCmdCommunication = 32874;
+constexpr uintptr_t kCmdPtoPConnect = 32875;
+constexpr uintptr_t kCmdTunerConnect = 32876;
+constexpr uintptr_t kCmdProbe = 32877;
+constexpr uintptr_t kCmdRfParameter = 32896;
+constexpr uintptr_t kCmdCalibration = 32897;
+constexpr uintptr_t kCmdRfClockSource = 32912;
+constexpr uintptr_t kCmdChannelDisplay = 1206;  // the modulator bar's channel number
 
 inline platform::Message CommandMessage(uintptr_t command) { return {platform::WM_COMMAND, command, 0}; }
 
