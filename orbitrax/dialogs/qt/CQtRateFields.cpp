@@ -29,8 +29,8 @@ CQtRateFields::CQtRateFields(CRateFields& fields, UserInterface& ui, QWidget* pa
     connect(m_num, &QLineEdit::editingFinished, this, [this] { LeaveRatio(m_den); });
     connect(m_den, &QLineEdit::editingFinished, this, [this] { LeaveRatio(m_num); });
     connect(m_rate, &QLineEdit::editingFinished, this, [this] {
-        if (!m_rate->isModified()) return;
-        m_rate->setModified(false);
+        if (m_rate->text() == Q(m_fields.RateText())) return;  // left unchanged
+        m_fields.TypeRate(S(m_rate->text()));
         if (const char* e = m_fields.LeaveRate()) m_ui.ShowMessage(MessageKind::Error, e);
         Show();
     });
@@ -40,6 +40,8 @@ CQtRateFields::CQtRateFields(CRateFields& fields, UserInterface& ui, QWidget* pa
 // Moving between the two ratio fields leaves the ratio as typed.
 void CQtRateFields::LeaveRatio(QLineEdit* other) {
     if (QApplication::focusWidget() == other) return;
+    m_fields.TypeNumerator(S(m_num->text()));
+    m_fields.TypeDenominator(S(m_den->text()));
     if (const char* e = m_fields.LeaveRatio()) m_ui.ShowMessage(MessageKind::Error, e);
     Show();
 }
