@@ -1,0 +1,60 @@
+#include "orbitrax/dialogs/DialogContext.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "orbitrax/app/CApplication.h"
+#include "orbitrax/dialogs/CPcrInitialDialog.h"
+#include "platform/Uptime.h"
+#include "tests/orbitrax/app/FakeFrameFace.h"
+#include "tests/orbitrax/app/FakeHardware.h"
+#include "tests/orbitrax/dialogs/DialogsTestSupport.h"
+
+namespace orbitrax::dialogs {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The frame's later-parts hook carries the dialog commands: a menu command posted to the main window
+// opens the dialog and its OK lands in the instrument.
+TEST(DialogContext, TheFramesCommandHookRunsTheDialogs) {
+    char tmpl[] = "/tmp/dialog_context_test.XXXXXX";
+    const std::string dir = mkdtemp(tmpl);
+    for (const char* sub : {"/config", "/run", "/start"}) fs::create_directories(dir + sub);
+    platform::SetUptimeOffsetMilliseconds(1'000'000'000);
+    ScriptedUserInterface ui;
+    FakeFrameFace face;
+    FakeHardware hardware;
+    test::ScriptedDialogs dialogs;
+    std::unique_ptr<CDialogCommands> commands;
+    {
+        CApplicationOptions o;
+        o.configFolder = dir + "/config";
+        o.runtimeFolder = dir + "/run";
+        o.startFolder = dir + "/start";
+        o.sleep = [](int) {};
+        o.frameCommand = [&](const platform::Message& m) -> intptr_t {
+            bool handled = false;
+            return commands ? commands->Handle(m, handled) : 0;
+        };
+        CApplication app(ui, face, hardware, o);
+        ASSERT_EQ(app.InitInstance(), kAppOk);
+        commands = std::make_unique<CDialogCommands>(app.Instrument(), ui, dialogs, DialogContextFor(app));
+        dialogs.pcrInitial = [&](CPcrInitialDialog& d) {
+            d.TypeBase("90000");
+            return d.Accept(ui);
+        };
+        app.MainWindow().Post(CommandMessage(kCmdPcrInitialValue));
+        app.MainWindow().PumpFor(std::chrono::milliseconds(0));
+        EXPECT_EQ(app.Instrument().Settings().m_pcrBase, 90000u);
+        EXPECT_EQ(dialogs.opened, 1);
+        commands.reset();
+        app.ExitInstance();
+    }
+    platform::SetUptimeOffsetMilliseconds(0);
+    fs::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace orbitrax::dialogs
