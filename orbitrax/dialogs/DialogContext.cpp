@@ -1,6 +1,7 @@
 #include "orbitrax/dialogs/DialogContext.h"
 
 #include "orbitrax/app/CApplication.h"
+#include "orbitrax/engine/CCardLibrary.h"
 
 namespace orbitrax::dialogs {
 
@@ -21,6 +22,14 @@ CDialogCommands::Context DialogContextFor(CApplication& app) {
         return size;
     };
     return c;
+}
+
+BoardVersions CardBoardVersions(orbitrax::CCardLibrary& card) {
+    BoardVersions v;
+    if (card.MainBoardVersions(v.mainHardware, v.mainCode) < 0) v.mainHardware = v.mainCode = 0;
+    v.option = card.OptionBoard();
+    if (card.OptionBoardVersions(v.optionHardware, v.optionCode) < 0) v.optionHardware = v.optionCode = 0;
+    return v;
 }
 
 }  // namespace orbitrax::dialogs

@@ -8,8 +8,16 @@
 
 class CApplication;
 
+namespace orbitrax {
+class CCardLibrary;
+}
+
 namespace orbitrax::dialogs {
 
 CDialogCommands::Context DialogContextFor(CApplication& app);
+
+// The main and option boards' versions as the card library reads them (zero where it cannot). The
+// modulator's own version registers are the modulator option's to read.
+BoardVersions CardBoardVersions(orbitrax::CCardLibrary& card);
 
 }  // namespace orbitrax::dialogs

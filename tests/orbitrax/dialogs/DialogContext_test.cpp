@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "orbitrax/app/CApplication.h"
+#include "orbitrax/app/CCardHardware.h"
 #include "orbitrax/dialogs/CPcrInitialDialog.h"
 #include "platform/Uptime.h"
 #include "tests/orbitrax/app/FakeFrameFace.h"
@@ -54,6 +55,26 @@ TEST(DialogContext, TheFramesCommandHookRunsTheDialogs) {
     }
     platform::SetUptimeOffsetMilliseconds(0);
     fs::remove_all(dir);
+}
+
+TEST(DialogContext, BoardVersionsComeFromTheCardLibrary) {
+    CCardHardwareConfig config;
+    config.optionBoard = OptionBoard::Asi;
+    CCardHardware hardware(config);
+    std::string error;
+    ASSERT_EQ(hardware.OpenPorts(error), 0) << error;
+    ASSERT_GE(hardware.Card().OpenCard(), 0);
+    uint32_t hw = 0, code = 0;
+    ASSERT_EQ(hardware.Card().MainBoardVersions(hw, code), 0);
+    const BoardVersions v = CardBoardVersions(hardware.Card());
+    EXPECT_EQ(v.mainHardware, hw);
+    EXPECT_EQ(v.mainCode, code);
+    EXPECT_EQ(v.option, OptionBoard::Asi);
+    const CStatusDialog status(v);
+    EXPECT_EQ(status.OptionRow().module, "ASI");
+    EXPECT_EQ(status.OptionRow().hardware, "03");  // the simulated board's versions
+    EXPECT_EQ(status.OptionRow().code, "21");
+    hardware.Card().CloseCard();
 }
 
 }  // namespace
