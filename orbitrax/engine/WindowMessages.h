@@ -44,11 +44,11 @@ constexpr uintptr_t kCmdPacketNonTs = 32854;
 constexpr uintptr_t kCmdExit = 32861;
 // The commands that open the instrument's dialogs.
 constexpr uintptr_t kCmdClock = 32779;
-constexpr uintptr_t kCmdPcrInitialValue = 32782;
+constexpr uintptr_t kCmdPcrInitial = 32782;
 constexpr uintptr_t kCmdOther = 32810;
 constexpr uintptr_t kCmdTarget = 32819;
 constexpr uintptr_t kCmdStatus = 32827;
-constexpr uintptr_t kCmdNonTsSync = 32853;
+constexpr uintptr_t kCmdSyncNonTs = 32853;
 constexpr uintptr_t kCmdTimer = 32855;
 constexpr uintptr_t kCmdStartStop = 32856;
 constexpr uintptr_t kCmdPcrAccuracy = 32860;
@@ -60,7 +60,7 @@ constexpr uintptr_t kCmdProbe = 32877;
 constexpr uintptr_t kCmdRfParameter = 32896;
 constexpr uintptr_t kCmdCalibration = 32897;
 constexpr uintptr_t kCmdRfClockSource = 32912;
-constexpr uintptr_t kCmdChannelDisplay = 1206;  // the modulator bar's channel number
+constexpr uintptr_t kCmdModulatorChannel = 1206;  // the modulator bar's channel number
 
 inline platform::Message CommandMessage(uintptr_t command) { return {platform::WM_COMMAND, command, 0}; }
 

@@ -59,10 +59,10 @@ TEST(DialogCommands, EachCommandOpensItsDialogAndOthersAreLeftToTheFrame) {
             return &info;
         };
     });
-    const uintptr_t commands[] = {kCmdClock,      kCmdStartStop,       kCmdNonTsSync,   kCmdPcrInitialValue,
+    const uintptr_t commands[] = {kCmdClock,      kCmdStartStop,       kCmdSyncNonTs,   kCmdPcrInitial,
                                   kCmdPcrAccuracy, kCmdIsdbtInformation, kCmdRfParameter, kCmdRfClockSource,
                                   kCmdOther,      kCmdCommunication,   kCmdStatus,      kCmdTimer,
-                                  kCmdChannelDisplay};
+                                  kCmdModulatorChannel};
     for (uintptr_t id : commands) {
         SCOPED_TRACE(id);
         const int before = f.dialogs.opened;

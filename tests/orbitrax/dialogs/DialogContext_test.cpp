@@ -46,7 +46,7 @@ TEST(DialogContext, TheFramesCommandHookRunsTheDialogs) {
             d.TypeBase("90000");
             return d.Accept(ui);
         };
-        app.MainWindow().Post(CommandMessage(kCmdPcrInitialValue));
+        app.MainWindow().Post(CommandMessage(kCmdPcrInitial));
         app.MainWindow().PumpFor(std::chrono::milliseconds(0));
         EXPECT_EQ(app.Instrument().Settings().m_pcrBase, 90000u);
         EXPECT_EQ(dialogs.opened, 1);

@@ -227,7 +227,7 @@ TEST(QtDialogs, StartStopPositions) {
 
 TEST(QtDialogs, NonTsSyncAndPcrInitialValue) {
     QtFixture f;
-    f.Command(kCmdNonTsSync, [](QDialog& d) {
+    f.Command(kCmdSyncNonTs, [](QDialog& d) {
         EXPECT_FALSE(Child<QSpinBox>(d, "interval")->isEnabled());
         Child<QCheckBox>(d, "psync")->setChecked(true);
         Child<QCheckBox>(d, "dvalid")->setChecked(true);
@@ -240,7 +240,7 @@ TEST(QtDialogs, NonTsSyncAndPcrInitialValue) {
     EXPECT_EQ(f.inst.Settings().m_dvalidWidth, 100);
     EXPECT_EQ(f.inst.Settings().m_sync, PlaySync::NonTs);
 
-    f.Command(kCmdPcrInitialValue, [](QDialog& d) {
+    f.Command(kCmdPcrInitial, [](QDialog& d) {
         EXPECT_EQ(Child<QLineEdit>(d, "base")->text(), "0");
         SetText(d, "base", "8589934591");
         SetText(d, "extension", "299");
