@@ -19,7 +19,7 @@ namespace fs = std::filesystem;
 
 // The frame's later-parts hook carries the dialog commands: a menu command posted to the main window
 // opens the dialog and its OK lands in the instrument.
-TEST(DialogContext, TheFramesCommandHookRunsTheDialogs) {
+TEST(DialogContext, TheDialogCommandsApplyToTheApplicationsInstrument) {
     char tmpl[] = "/tmp/dialog_context_test.XXXXXX";
     const std::string dir = mkdtemp(tmpl);
     for (const char* sub : {"/config", "/run", "/start"}) fs::create_directories(dir + sub);
@@ -35,10 +35,6 @@ TEST(DialogContext, TheFramesCommandHookRunsTheDialogs) {
         o.runtimeFolder = dir + "/run";
         o.startFolder = dir + "/start";
         o.sleep = [](int) {};
-        o.frameCommand = [&](const platform::Message& m) -> intptr_t {
-            bool handled = false;
-            return commands ? commands->Handle(m, handled) : 0;
-        };
         CApplication app(ui, face, hardware, o);
         ASSERT_EQ(app.InitInstance(), kAppOk);
         commands = std::make_unique<CDialogCommands>(app.Instrument(), ui, dialogs, DialogContextFor(app));
@@ -46,8 +42,11 @@ TEST(DialogContext, TheFramesCommandHookRunsTheDialogs) {
             d.TypeBase("90000");
             return d.Accept(ui);
         };
-        app.MainWindow().Post(CommandMessage(kCmdPcrInitial));
-        app.MainWindow().PumpFor(std::chrono::milliseconds(0));
+        // The window's menus reach the dialogs through their own seam (UserDialogs); these commands are the
+        // dialogs' side, run here straight against the application's instrument and context.
+        bool handled = false;
+        commands->Handle(CommandMessage(kCmdPcrInitial), handled);
+        EXPECT_TRUE(handled);
         EXPECT_EQ(app.Instrument().Settings().m_pcrBase, 90000u);
         EXPECT_EQ(dialogs.opened, 1);
         commands.reset();
