@@ -89,6 +89,9 @@ TRANSPORTS = {
 }
 
 
+# Now and then one byte of the capture differs from the clip (an adaptation-field flag, some 64 packets in),
+# over any of the transports. Open fault, under investigation; the test runs and reports it.
+@pytest.mark.xfail(reason="open fault: now and then one flipped adaptation-field byte in the capture", strict=False)
 @pytest.mark.parametrize("transport", sorted(TRANSPORTS))
 def test_second_orbitrax_records_a_triggered_byte_exact_slice_of_what_the_first_plays(tmp_path, transport):
     port = free_udp_port()

@@ -111,9 +111,11 @@ def test_a_script_opens_a_file_sets_rate_loop_update_and_plays_it_to_udp(sandbox
     rx.close()
 
     size = (drive / "clip.ts").stat().st_size
-    # The whole file went out, once (the board may close the last transfer with a few stuffing packets).
-    assert size <= len(data) <= size + 64 * 188
+    # The whole file went out, once, then only whole null packets: the board closes the last transfer with
+    # stuffing up to where a 4096-byte block ends on a packet boundary (at most 4096 packets of 188 bytes / 4).
+    assert size <= len(data) <= size + 4096 * 188 // 4
     assert len(data) % 188 == 0
+    assert all(((data[i + 1] & 0x1F) << 8 | data[i + 2]) == 0x1FFF for i in range(size, len(data), 188))
     # At 4 Mbit/s the file takes size * 8 / 4e6 seconds on the board's clock.
     assert took >= 0.8 * size * 8 / 4e6
     out = tmp_path / "received.ts"
