@@ -19,8 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     s.pcrPids = {PlayPcrPid{0, 12345}, PlayPcrPid{-1, 0}};
     for (std::size_t pid = 0; pid < s.entryOfPid.size(); ++pid) s.entryOfPid[pid] = static_cast<uint16_t>(pid % 3);
     s.stressOn = true;
-    s.stress = PcrStressSettings{0x100, static_cast<int>(size % 7), 2700, 100, 50};
-    s.timePacketMode = static_cast<int>(size % 3);
+    s.stress = PcrStressSettings{0x100, static_cast<StressPattern>(size % 7), 2700, 100, 50};
+    s.timePacketMode = static_cast<TimePacketMode>(size % 3);
     uint16_t counter = 0;
     CRestamper restamper(s, [&] {
         TimeInputs in;
