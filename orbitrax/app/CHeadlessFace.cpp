@@ -28,8 +28,13 @@ const char* AnswerName(Answer a) {
 }  // namespace
 
 void CHeadlessFace::Log(std::string_view line) {
+    // One write per line: the remote transport prints its own lines on stdout from its threads, and a
+    // line written in pieces could be split by one of them.
+    std::string whole = "orbitrax: ";
+    whole.append(line).push_back('\n');
     std::lock_guard<std::mutex> guard(m_mutex);
-    m_log << "orbitrax: " << line << std::endl;
+    m_log.write(whole.data(), static_cast<std::streamsize>(whole.size()));
+    m_log.flush();
 }
 
 void CHeadlessFace::ShowMessage(MessageKind kind, std::string_view text) {

@@ -14,7 +14,7 @@ int RunWindowProgram(const CCommandLine& line, int argc, char** argv) {
     CCardHardware hardware(HardwareConfigFor(line));
     std::string error;
     if (hardware.OpenPorts(error) != 0) {
-        std::cerr << "orbitrax: " << error << std::endl;
+        std::cerr << ("orbitrax: " + std::string(error) + "\n") << std::flush;
         return 2;
     }
     // The window outlives the application: its service of the application's queue ends first.
@@ -34,13 +34,13 @@ int RunWindowProgram(const CCommandLine& line, int argc, char** argv) {
         window.activateWindow();  // the keys of the front panel go to the window that has the focus
         QCoreApplication::processEvents();  // on the screen before the start-up's first wait
         if (app.InitInstance() == kAppOk) {
-            std::cerr << "orbitrax: started" << std::endl;
+            std::cerr << "orbitrax: started\n" << std::flush;
             if (!app.MainWindow().IsStopped()) qapp.exec();
             rc = 0;
         }
         platform::CloseOnTerminationSignal(nullptr);
         app.ExitInstance();
     }
-    if (rc == 0) std::cerr << "orbitrax: stopped" << std::endl;
+    if (rc == 0) std::cerr << "orbitrax: stopped\n" << std::flush;
     return rc;
 }
