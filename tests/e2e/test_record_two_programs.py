@@ -81,6 +81,24 @@ def wait_count(run, text, n, timeout=30.0):
         time.sleep(0.05)
 
 
+def slice_start(played, captured):
+    """Where the capture starts in the clip played in a loop (a packet boundary), or None when it is not one
+    contiguous slice of it. The clip's video repeats whole runs of packets (the test pattern changes little
+    from frame to frame), so the capture's first packets may be found at more than one place: every place
+    they are found is tried against the whole capture."""
+    loops = played * (len(captured) // len(played) + 3)
+    # Null packets are all alike: anchor on the first packets that are not.
+    first = next(i for i in range(0, len(captured), 188) if captured[i + 1:i + 3] != b"\x1f\xff")
+    anchor = captured[first:first + 188 * 40]
+    at = loops.find(anchor, len(played))  # a whole clip before it, so that any start is in range
+    while 0 <= at < 2 * len(played):
+        start = at - first
+        if start % 188 == 0 and loops[start:start + len(captured)] == captured:
+            return start
+        at = loops.find(anchor, at + 1)
+    return None
+
+
 # (play port, record port) for each transport; SRT: the recorder listens, the player calls it.
 TRANSPORTS = {
     "udp": ("udp://127.0.0.1:{p}", "udp://127.0.0.1:{p}"),
@@ -89,9 +107,6 @@ TRANSPORTS = {
 }
 
 
-# Now and then one byte of the capture differs from the clip (an adaptation-field flag, some 64 packets in),
-# over any of the transports. Open fault, under investigation; the test runs and reports it.
-@pytest.mark.xfail(reason="open fault: now and then one flipped adaptation-field byte in the capture", strict=False)
 @pytest.mark.parametrize("transport", sorted(TRANSPORTS))
 def test_second_orbitrax_records_a_triggered_byte_exact_slice_of_what_the_first_plays(tmp_path, transport):
     port = free_udp_port()
@@ -139,15 +154,7 @@ def test_second_orbitrax_records_a_triggered_byte_exact_slice_of_what_the_first_
     assert not (recorder_box.drives / "e" / "tmp$$$.trp").exists()
     assert 4 * MIB - 188 < len(captured) <= 4 * MIB
     assert captured[0] == 0x47 and captured[188] == 0x47
-    # A slice of the looped clip: find where it starts by its first packets that are not null packets
-    # (those are all alike), then compare all of it.
-    loops = played * (len(captured) // len(played) + 3)
-    first = next(i for i in range(0, len(captured), 188) if captured[i + 1:i + 3] != b"\x1f\xff")
-    anchor = loops.find(captured[first:first + 188 * 40], len(played))  # a whole clip before it
-    assert anchor >= 0, "the capture's first packets are nowhere in what was played"
-    start = anchor - first
-    assert start % 188 == 0
-    assert loops[start:start + len(captured)] == captured, "not one contiguous byte-exact slice"
+    assert slice_start(played, captured) is not None, "not one contiguous byte-exact slice of what was played"
 
 
 # ffmpeg as the sender (a muxer nobody here wrote): RTP with its own MPEG-TS packetising, and SRT.
