@@ -1,8 +1,8 @@
 """Multicast play end to end, in a network namespace of the test's own: the real program plays a file to a
 multicast group (auto play) and a receiver that joined the group gets the file's bytes, byte-exact, across the
 loop seam. The file is a byte stream (Non TS), which is played as it stands; a TS would have its PCRs
-restamped on the way out. The record side (a second program recording from the group) waits for the
-record engine; the port and the board's record FIFO are proven byte-exact in tests/hwsim."""
+restamped on the way out. The record side, a second program recording a triggered capture from the group,
+is in test_record_two_programs.py (its multicast case)."""
 
 import random
 import socket

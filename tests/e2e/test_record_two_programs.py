@@ -14,6 +14,7 @@ import time
 
 import pytest
 
+from netns import netns  # noqa: F401
 from orbitrax_process import Orbitrax, Sandbox
 
 pytestmark = pytest.mark.skipif(not shutil.which("ffmpeg"), reason="needs ffmpeg")
@@ -99,8 +100,10 @@ def slice_start(played, captured):
     return None
 
 
-# (play port, record port) for each transport; SRT: the recorder listens, the player calls it.
+# (play port, record port) for each transport; SRT: the recorder listens, the player calls it. Multicast runs
+# in a network namespace of the test's own (the netns fixture), where the group is routed over lo.
 TRANSPORTS = {
+    "multicast": ("udp://239.10.0.2:{p}?ttl=1&iface=lo", "udp://239.10.0.2:{p}"),
     "udp": ("udp://127.0.0.1:{p}", "udp://127.0.0.1:{p}"),
     "rtp": ("rtp://127.0.0.1:{p}", "rtp://127.0.0.1:{p}"),
     "srt": ("srt://127.0.0.1:{p}?mode=caller", "srt://127.0.0.1:{p}?mode=listener"),
@@ -108,7 +111,9 @@ TRANSPORTS = {
 
 
 @pytest.mark.parametrize("transport", sorted(TRANSPORTS))
-def test_second_orbitrax_records_a_triggered_byte_exact_slice_of_what_the_first_plays(tmp_path, transport):
+def test_second_orbitrax_records_a_triggered_byte_exact_slice_of_what_the_first_plays(request, tmp_path, transport):
+    if transport == "multicast":
+        request.getfixturevalue("netns")
     port = free_udp_port()
     play_port, record_port = (spec.format(p=port) for spec in TRANSPORTS[transport])
     clip = tmp_path / "clip.ts"
