@@ -78,13 +78,21 @@ def test_json_of_an_ffmpeg_stream_follows_the_schema(two_programmes):
                                                                                               ("B", "FFmpeg")]
 
 
-def test_standard_input_through_a_pipe(two_programmes):
-    from_file = report(str(two_programmes), "--full")
-    with open(two_programmes, "rb") as f:
+# One copy fits the head that the first analysis keeps of standard input (16 MiB); 40 copies (about 30 MB) go
+# past it, so the rest is counted and checked as it goes by.
+@pytest.mark.parametrize("copies", [1, 40])
+def test_standard_input_through_a_pipe(two_programmes, tmp_path, copies):
+    path = two_programmes
+    if copies > 1:
+        path = tmp_path / "joined.ts"
+        path.write_bytes(two_programmes.read_bytes() * copies)
+    from_file = report(str(path), "--full")
+    with open(path, "rb") as f:
         piped = subprocess.Popen(["cat"], stdin=f, stdout=subprocess.PIPE)
         from_pipe = report("-", "--full", stdin=piped.stdout)
         piped.wait()
     assert from_pipe["file"] == {"path": "-", "size_bytes": from_file["file"]["size_bytes"]}
+    assert from_file["file"]["size_bytes"] == path.stat().st_size
     for key in ("transport_stream", "programs", "tables", "full", "pids"):
         assert from_pipe[key] == from_file[key], key
 
