@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "hwsim/options/ModulatorBoard.h"
+#include "ts/PacketView.h"
 
 namespace hwsim {
 
@@ -33,8 +34,8 @@ void ModulatorStreamTap::Write(const uint8_t* data, std::size_t size) {
 }
 
 void ModulatorStreamTap::Unit(const uint8_t* unit) {
-    const uint32_t pid = ((unit[1] & 0x1Fu) << 8) | unit[2];
-    if ((unit[189] >> 4) != 8 || pid == 0x1FFF) return;
+    const ts::PacketView packet(std::span<const uint8_t>(unit, kUnit));
+    if ((unit[189] >> 4) != 8 || packet.Pid() == ts::kNullPid) return;
     std::array<uint8_t, 16> iip{};
     std::copy(unit + 4, unit + 20, iip.begin());
     ++m_seen;
