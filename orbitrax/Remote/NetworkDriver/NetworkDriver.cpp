@@ -1,7 +1,5 @@
 #include "orbitrax/Remote/NetworkDriver/NetworkDriver.h"
 
-#include "orbitrax/Remote/NetworkDriver/MessageCutter.h"
-
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -14,52 +12,53 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "orbitrax/Remote/NetworkDriver/MessageCutter.h"
+
 namespace orbitrax {
 
 using kestrel::DriverMsg;
 
 NetworkDriver::NetworkDriver()
     : m_halt(platform::Event::Create({}, platform::Event::Reset::Manual, false)),
-      m_sendAllowed(platform::Event::Create({}, platform::Event::Reset::Manual, true))
-{
+      m_sendAllowed(platform::Event::Create({}, platform::Event::Reset::Manual, true)) {
     m_wake = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
 }
 
-NetworkDriver::~NetworkDriver()
-{
+NetworkDriver::~NetworkDriver() {
     Close();
-    if (m_wake >= 0)
-        ::close(m_wake);
+    if (m_wake >= 0) ::close(m_wake);
 }
 
-void NetworkDriver::SetRxTerm(int code) { m_rxTerm = code == 1 ? '\r' : '\n'; }
+void NetworkDriver::SetRxTerm(int code) {
+    m_rxTerm = code == 1 ? '\r' : '\n';
+}
 
-const char* NetworkDriver::TxTermText(int code)
-{
+const char* NetworkDriver::TxTermText(int code) {
     switch (code) {
-    case 0: return "\n";
-    case 1: return "\r";
-    case 3: return "\n\r";
-    default: return "\r\n";
+        case 0:
+            return "\n";
+        case 1:
+            return "\r";
+        case 3:
+            return "\n\r";
+        default:
+            return "\r\n";
     }
 }
 
-void NetworkDriver::SetTxTerm(int code)
-{
+void NetworkDriver::SetTxTerm(int code) {
     std::lock_guard<std::mutex> g(m_txLock);
     m_txTerm = TxTermText(code);
 }
 
-void NetworkDriver::SetSendAllowed(bool allowed)
-{
+void NetworkDriver::SetSendAllowed(bool allowed) {
     if (allowed)
         m_sendAllowed->Set();
     else
         m_sendAllowed->ResetEvent();
 }
 
-void NetworkDriver::Line(bool error, const char* text) const
-{
+void NetworkDriver::Line(bool error, const char* text) const {
     if (m_lines) {
         m_lines(error, text);
         return;
@@ -69,12 +68,10 @@ void NetworkDriver::Line(bool error, const char* text) const
     std::fflush(f);
 }
 
-int NetworkDriver::Open()
-{
+int NetworkDriver::Open() {
     Line(false, "Socket()\n");
     m_listen = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (m_listen < 0)
-        return -1;
+    if (m_listen < 0) return -1;
     const int one = 1;
     ::setsockopt(m_listen, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
     sockaddr_in addr{};
@@ -104,45 +101,35 @@ int NetworkDriver::Open()
     return 0;
 }
 
-void NetworkDriver::StartThreads()
-{
+void NetworkDriver::StartThreads() {
     m_receiver = std::thread([this] { ReceiveThread(); });
     m_sender = std::thread([this] { OutputThread(); });
 }
 
-void NetworkDriver::Wake()
-{
+void NetworkDriver::Wake() {
     if (m_wake >= 0) {
         const uint64_t one = 1;
         [[maybe_unused]] ssize_t n = ::write(m_wake, &one, sizeof one);
     }
 }
 
-void NetworkDriver::Halt()
-{
+void NetworkDriver::Halt() {
     m_halt->Set();
     Wake();
     // A send blocked on a client that does not read ends here.
     const int fd = m_client.load();
-    if (fd >= 0)
-        ::shutdown(fd, SHUT_RDWR);
+    if (fd >= 0) ::shutdown(fd, SHUT_RDWR);
 }
 
-void NetworkDriver::Close()
-{
-    if (m_closed)
-        return;
+void NetworkDriver::Close() {
+    if (m_closed) return;
     m_closed = true;
     Halt();
-    if (m_receiver.joinable())
-        m_receiver.join();
-    if (m_sender.joinable())
-        m_sender.join();
+    if (m_receiver.joinable()) m_receiver.join();
+    if (m_sender.joinable()) m_sender.join();
     const int fd = m_client.exchange(-1);
-    if (fd >= 0)
-        ::close(fd);
-    if (m_listen >= 0)
-        ::close(m_listen);
+    if (fd >= 0) ::close(fd);
+    if (m_listen >= 0) ::close(m_listen);
     m_listen = -1;
     m_input.Clear();
     m_control.Clear();
@@ -151,8 +138,7 @@ void NetworkDriver::Close()
 
 // ---- Receive thread ----
 
-void NetworkDriver::ReceiveThread()
-{
+void NetworkDriver::ReceiveThread() {
     for (;;) {
         Line(false, "Waiting for Connection from Client.\n");
         std::array<pollfd, 2> fds{pollfd{m_listen, POLLIN, 0}, pollfd{m_wake, POLLIN, 0}};
@@ -160,12 +146,10 @@ void NetworkDriver::ReceiveThread()
         do {
             rc = ::poll(fds.data(), fds.size(), -1);
         } while (rc < 0 && errno == EINTR && !Halted());
-        if (Halted())
-            return;
+        if (Halted()) return;
         const int fd = rc > 0 ? ::accept4(m_listen, nullptr, nullptr, SOCK_CLOEXEC) : -1;
         if (fd < 0) {
-            if (errno == EINTR || errno == ECONNABORTED)
-                continue;
+            if (errno == EINTR || errno == ECONNABORTED) continue;
             Line(false, "error at temp accept()\n");
             return;
         }
@@ -173,45 +157,36 @@ void NetworkDriver::ReceiveThread()
         ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
         const unsigned connection = ++m_connection;
         m_client = fd;
-        if (m_notify)
-            m_notify(true);
+        if (m_notify) m_notify(true);
         const bool halted = !ServeClient(fd, connection);
-        if (halted)
-            return; // Close() closes the socket
+        if (halted) return;  // Close() closes the socket
         Line(false, "Connection closed by Client\n");
         {
             std::lock_guard<std::mutex> g(m_sendLock);
             m_client = -1;
             ::close(fd);
         }
-        if (m_notify)
-            m_notify(false);
+        if (m_notify) m_notify(false);
     }
 }
 
 // Receives until the client goes (true) or the driver halts (false).
-bool NetworkDriver::ServeClient(int fd, unsigned connection)
-{
+bool NetworkDriver::ServeClient(int fd, unsigned connection) {
     MessageCutter cutter([this, connection](std::string& message) { Deliver(message, connection); });
     char piece[kReceivePiece];
     for (;;) {
         std::array<pollfd, 2> fds{pollfd{fd, POLLIN, 0}, pollfd{m_wake, POLLIN, 0}};
         const int rc = ::poll(fds.data(), fds.size(), -1);
-        if (Halted())
-            return false;
+        if (Halted()) return false;
         if (rc < 0) {
-            if (errno == EINTR)
-                continue;
+            if (errno == EINTR) continue;
             break;
         }
         const ssize_t n = ::recv(fd, piece, sizeof piece, 0);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
         cutter.Feed(std::string_view(piece, static_cast<size_t>(n)), m_rxTerm.load());
-        if (Halted())
-            return false;
+        if (Halted()) return false;
     }
     // What the client left without its terminator is its own: it is dropped here, never joined to
     // the next client's bytes.
@@ -220,17 +195,13 @@ bool NetworkDriver::ServeClient(int fd, unsigned connection)
     return true;
 }
 
-void NetworkDriver::Deliver(std::string& message, unsigned connection)
-{
+void NetworkDriver::Deliver(std::string& message, unsigned connection) {
     // A message of white space alone (the LF after a CR terminator) is an empty program message: it
     // does not interrupt the response that the query before it is waiting to send.
     bool empty = true;
-    for (const char c : message)
-        empty = empty && static_cast<unsigned char>(c) <= 32;
-    if (!empty)
-        PostAction(m_mepe.event(Mepe::NEW_DATA));
-    if (m_input.Full())
-        PostAction(m_mepe.event(Mepe::GETCH_BLOCKED));
+    for (const char c : message) empty = empty && static_cast<unsigned char>(c) <= 32;
+    if (!empty) PostAction(m_mepe.event(Mepe::NEW_DATA));
+    if (m_input.Full()) PostAction(m_mepe.event(Mepe::GETCH_BLOCKED));
     IpItem item;
     item.kind = IP_MESSAGE;
     item.connection = connection;
@@ -239,11 +210,9 @@ void NetworkDriver::Deliver(std::string& message, unsigned connection)
     m_input.Put(std::move(item), m_halt.get());
 }
 
-void NetworkDriver::PostAction(int action)
-{
+void NetworkDriver::PostAction(int action) {
     const int kind = Mepe::tokenOf(action);
-    if (kind == 0)
-        return;
+    if (kind == 0) return;
     m_suppressed = true;
     // The response that was interrupted has not gone out: it never will, not even a piece that the
     // output thread holds already.
@@ -256,105 +225,119 @@ void NetworkDriver::PostAction(int action)
 
 // ---- Output thread ----
 
-bool NetworkDriver::SendAll(const char* p, size_t n, const IpItem& item)
-{
+bool NetworkDriver::SendAll(const char* p, size_t n, const IpItem& item, int flags) {
     std::array<platform::Event*, 2> wait{m_sendAllowed.get(), m_halt.get()};
-    if (platform::Event::WaitAny(wait, platform::Event::kInfinite) != 0)
-        return false;
+    if (platform::Event::WaitAny(wait, platform::Event::kInfinite) != 0) return false;
     std::lock_guard<std::mutex> g(m_sendLock);
     const int fd = m_client.load();
-    if (fd < 0 || item.connection != m_connection.load() || static_cast<unsigned>(item.flag) != m_epoch.load())
-        return true; // that client has gone, or the response was dropped: it goes nowhere
+    if (fd < 0 || item.connection != m_connection.load() ||
+        static_cast<unsigned>(item.flag) != m_epoch.load())
+        return true;  // that client has gone, or the response was dropped: it goes nowhere
     while (n > 0) {
-        const ssize_t sent = ::send(fd, p, n, MSG_NOSIGNAL);
-        if (sent < 0 && errno == EINTR)
-            continue;
-        if (sent <= 0)
-            return false;
+        const ssize_t sent = ::send(fd, p, n, MSG_NOSIGNAL | flags);
+        if (sent < 0 && errno == EINTR) continue;
+        if (sent <= 0) return false;
         p += sent;
         n -= static_cast<size_t>(sent);
     }
     return true;
 }
 
-void NetworkDriver::OutputThread()
-{
+void NetworkDriver::OutputThread() {
     std::array<platform::Event*, 2> wait{&m_output.NotEmpty(), m_halt.get()};
     for (;;) {
-        if (platform::Event::WaitAny(wait, platform::Event::kInfinite) != 0)
-            return;
+        if (platform::Event::WaitAny(wait, platform::Event::kInfinite) != 0) return;
         IpItem item;
-        if (!m_output.TryTake(item))
-            continue;
-        if (!item.data.empty() && !m_suppressed && !SendAll(item.data.data(), item.data.size(), item)) {
-            if (Halted())
-                return;
-            m_output.Clear(); // the rest of a failed response is lost
+        if (!m_output.TryTake(item)) continue;
+        if (item.kind != IP_END_RESPONSE && !item.data.empty() && !m_suppressed &&
+            !SendAll(item.data.data(), item.data.size(), item)) {
+            if (Halted()) return;
+            m_output.Clear();  // the rest of a failed response is lost
             continue;
         }
         switch (item.kind) {
-        case IP_EVENT: m_control.Put(std::move(item), m_halt.get()); break;
-        case IP_END_RESPONSE: {
-            std::string term;
-            {
-                std::lock_guard<std::mutex> g(m_txLock);
-                term = m_txTerm;
+            case IP_EVENT:
+                m_control.Put(std::move(item), m_halt.get());
+                break;
+            case IP_END_RESPONSE: {
+                // The rest of the response is held back by the kernel (MSG_MORE) until its terminator
+                // joins it: one segment for the client to wait for, not two.
+                if (!item.data.empty() && !m_suppressed &&
+                    !SendAll(item.data.data(), item.data.size(), item, MSG_MORE)) {
+                    if (Halted()) return;
+                    m_output.Clear();
+                    continue;
+                }
+                std::string term;
+                {
+                    std::lock_guard<std::mutex> g(m_txLock);
+                    term = m_txTerm;
+                }
+                // The exchange learns that the response is out before its terminator goes: a client that
+                // answers the terminator at once must not find the query still pending (a false -410).
+                PostAction(m_mepe.event(Mepe::RMT_SENT));
+                if (!m_suppressed && !SendAll(term.data(), term.size(), item)) {
+                    if (Halted()) return;
+                    m_output.Clear();
+                    continue;
+                }
+                break;
             }
-            // The exchange learns that the response is out before its terminator goes: a client that
-            // answers the terminator at once must not find the query still pending (a false -410).
-            PostAction(m_mepe.event(Mepe::RMT_SENT));
-            if (!m_suppressed && !SendAll(term.data(), term.size(), item)) {
-                if (Halted())
-                    return;
-                m_output.Clear();
-                continue;
-            }
-            break;
-        }
-        default: break;
+            default:
+                break;
         }
     }
 }
 
 // ---- Parser side ----
 
-void NetworkDriver::PutOutput(IpItem item)
-{
-    if (m_output.Full())
-        PostAction(m_mepe.event(Mepe::RF_BLOCKED));
+void NetworkDriver::PutOutput(IpItem item, unsigned epoch) {
+    if (m_output.Full()) PostAction(m_mepe.event(Mepe::RF_BLOCKED));
     item.connection = m_currentConnection;
-    item.flag = static_cast<int>(m_epoch.load());
+    item.flag = static_cast<int>(epoch);
     m_output.Put(std::move(item), m_halt.get());
 }
 
-void NetworkDriver::write(const char* p, size_t n)
-{
-    if (m_suppressed || n == 0)
-        return;
-    IpItem item;
-    item.kind = IP_RESPONSE;
-    item.data.assign(p, n);
-    PutOutput(std::move(item));
+void NetworkDriver::write(const char* p, size_t n) {
+    if (m_suppressed || n == 0) return;
+    // What is held of a response that a query error has dropped since is not sent.
+    if (m_response.empty() || m_responseEpoch != m_epoch.load()) {
+        m_response.clear();
+        m_responseEpoch = m_epoch.load();
+    }
+    m_response.append(p, n);
+    if (m_response.size() >= kResponsePiece) {
+        IpItem item;
+        item.kind = IP_RESPONSE;
+        item.data.swap(m_response);
+        PutOutput(std::move(item), m_responseEpoch);
+    }
 }
 
-void NetworkDriver::endResponse()
-{
-    if (m_suppressed)
+void NetworkDriver::endResponse() {
+    if (m_suppressed) {
+        m_response.clear();
         return;
+    }
     IpItem item;
     item.kind = IP_END_RESPONSE;
-    PutOutput(std::move(item));
+    const unsigned epoch = m_response.empty() ? m_epoch.load() : m_responseEpoch;
+    item.data.swap(m_response);
+    PutOutput(std::move(item), epoch);
 }
 
 // The start of a program message asks nothing of the output side: no item is spent on it.
 void NetworkDriver::newMessage() {}
 
-void NetworkDriver::reportValidQuery() { PostAction(m_mepe.event(Mepe::VALID_QUERY)); }
+void NetworkDriver::reportValidQuery() {
+    PostAction(m_mepe.event(Mepe::VALID_QUERY));
+}
 
-void NetworkDriver::reportEomParsed() { PostAction(m_mepe.event(Mepe::EOM_PARSED)); }
+void NetworkDriver::reportEomParsed() {
+    PostAction(m_mepe.event(Mepe::EOM_PARSED));
+}
 
-DriverMsg NetworkDriver::fetch()
-{
+DriverMsg NetworkDriver::fetch() {
     std::array<platform::Event*, 3> wait{&m_control.NotEmpty(), &m_input.NotEmpty(), m_halt.get()};
     for (;;) {
         DriverMsg t;
@@ -390,4 +373,4 @@ DriverMsg NetworkDriver::fetch()
     }
 }
 
-} // namespace orbitrax
+}  // namespace orbitrax

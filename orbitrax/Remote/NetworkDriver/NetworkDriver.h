@@ -29,6 +29,9 @@ class NetworkDriver : public kestrel::Driver {
 public:
     static constexpr size_t kReceivePiece = 128;
     static constexpr int kBacklog = 16;
+    // A response is handed to the output thread whole, with its terminator, in one send; one longer
+    // than this goes in pieces of this size as it is written.
+    static constexpr size_t kResponsePiece = 4096;
 
     // Where the progress and failure lines go (error: standard error); default: standard output/error.
     using LineSink = std::function<void(bool error, const char* line)>;
@@ -89,8 +92,8 @@ private:
     // A non-zero Mepe action: output suppressed, the pending response dropped, a control item queued.
     void PostAction(int action);
     void Line(bool error, const char* text) const;
-    void PutOutput(IpItem item);
-    bool SendAll(const char* p, size_t n, const IpItem& item);
+    void PutOutput(IpItem item, unsigned epoch);
+    bool SendAll(const char* p, size_t n, const IpItem& item, int flags = 0);
     void Wake();
 
     Ipqueue m_input;
@@ -107,13 +110,18 @@ private:
     mutable std::mutex m_txLock;
     std::string m_txTerm = "\r\n";
     std::atomic<bool> m_suppressed{false};
-    std::atomic<unsigned> m_epoch{0}; // raised by each query error: older output is dropped
+    std::atomic<unsigned> m_epoch{0};  // raised by each query error: older output is dropped
 
     int m_listen = -1;
-    int m_wake = -1; // eventfd that wakes the receive thread's poll
+    int m_wake = -1;  // eventfd that wakes the receive thread's poll
     std::atomic<int> m_client{-1};
-    std::atomic<unsigned> m_connection{0}; // counts accepted clients
+    std::atomic<unsigned> m_connection{0};  // counts accepted clients
     std::mutex m_sendLock;
+
+    // The response being written by the parser side, not yet handed over, and the query-error epoch
+    // of its first byte (a query error since then drops it).
+    std::string m_response;
+    unsigned m_responseEpoch = 0;
 
     // The message being delivered to the parser.
     std::string m_current;
@@ -127,4 +135,4 @@ private:
     bool m_closed = false;
 };
 
-} // namespace orbitrax
+}  // namespace orbitrax
