@@ -1,12 +1,17 @@
 #include "orbitrax/app/qt/CQtMainWindow.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QKeyEvent>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QEventLoop>
+#include <QFontMetrics>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QKeySequence>
 #include <QLabel>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
@@ -15,11 +20,6 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QTreeView>
-#include <QAction>
-#include <QHeaderView>
-#include <QFontMetrics>
-#include <QMenu>
-#include <QKeySequence>
 #include <QVBoxLayout>
 #include <iostream>
 
@@ -75,7 +75,8 @@ CQtMainWindow::CQtMainWindow(QWidget* parent) : QMainWindow(parent) {
     m_tree->setFont(MenuFont());
     m_tree->setStyleSheet("QTreeView { background: black; color: white; }");
     m_tree->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(m_tree, &QTreeView::customContextMenuRequested, this, [this](const QPoint& at) { ShowTreeMenu(at); });
+    connect(m_tree, &QTreeView::customContextMenuRequested, this,
+            [this](const QPoint& at) { ShowTreeMenu(at); });
     m_runStatus = new CQtRunStatusBar(this);
     m_runStatus->hide();
     auto* centre = new QWidget(this);
@@ -163,11 +164,14 @@ void CQtMainWindow::BuildMenus() {
         // The recent-file item shows the newest file; with none it stays "Recent File", greyed.
         if (!m_menus) return;
         for (QAction* action : popup->actions()) {
-            if (!action->data().isValid() || action->data().toULongLong() != orbitrax::kCmdRecentFile) continue;
+            if (!action->data().isValid() || action->data().toULongLong() != orbitrax::kCmdRecentFile)
+                continue;
             const auto& entries = m_menus->RecentFiles().Entries();
             // A long path is shortened in its middle, so the menu stays on the small screen.
-            const QString path = QFontMetrics(MenuFont()).elidedText(QString::fromStdString(entries.empty() ? "" : entries.front()),
-                                                                      Qt::ElideMiddle, 360);
+            const QString path =
+                QFontMetrics(MenuFont())
+                    .elidedText(QString::fromStdString(entries.empty() ? "" : entries.front()),
+                                Qt::ElideMiddle, 360);
             action->setText(entries.empty() ? "Recent File" : "&1 " + path);
             action->setEnabled(!entries.empty());
         }
@@ -184,7 +188,8 @@ void CQtMainWindow::ShowTreeMenu(const QPoint& at) {
     hooks.query = [this](uintptr_t id) { return m_menus ? m_menus->Query(id) : CommandUi{}; };
     QMenu* menu = nullptr;
     if (m_treeModel->IsRoot(index)) {
-        if (m_instrument->PlayStreamType() == ts::StreamType::IsdbT) menu = MakePopup(IsdbtRootPopup(), hooks, this);
+        if (m_instrument->PlayStreamType() == ts::StreamType::IsdbT)
+            menu = MakePopup(IsdbtRootPopup(), hooks, this);
     } else if (!m_instrument->IsRecordMode() &&
                index.data(CStreamTreeModel::KindRole).toInt() == CStreamTreeModel::kPcrKind) {
         if (m_menus) {
@@ -221,8 +226,9 @@ void CQtMainWindow::Detach() {
     if (m_pumpTimer) m_pumpTimer->stop();
     m_queue = nullptr;
     m_frame = nullptr;
-    // The menus and the instrument go with the application.
+    // The menus, their dialogs and the instrument go with the application.
     m_menus = nullptr;
+    m_dialogs = nullptr;
     m_instrument = nullptr;
 }
 
@@ -479,7 +485,8 @@ void CQtMainWindow::ShowRemoteBar(bool on) {
 }
 
 void CQtMainWindow::ShowModulatorChannel(int channel) {
-    if (auto* a = m_optionBar->findChild<QAction*>("modulatorChannel")) a->setText(QString("CH %1").arg(channel));
+    if (auto* a = m_optionBar->findChild<QAction*>("modulatorChannel"))
+        a->setText(QString("CH %1").arg(channel));
 }
 
 void CQtMainWindow::ShowModulatorLock(bool locked) {

@@ -12,14 +12,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSpinBox>
 #include <QTimeEdit>
 #include <QTreeWidget>
 
 #include "orbitrax/dialogs/CDialogCommands.h"
+#include "orbitrax/dialogs/DialogTexts.h"
 #include "orbitrax/dialogs/I1394Link.h"
 #include "orbitrax/dialogs/IIsdbtCalibration.h"
-#include "orbitrax/dialogs/DialogTexts.h"
 #include "orbitrax/dialogs/qt/CQtTimerDialog.h"
 #include "tests/orbitrax/app/InstrumentFixture.h"
 
@@ -53,9 +52,19 @@ void SetText(QDialog& d, const char* name, const QString& text) {
     if (QLineEdit* e = Child<QLineEdit>(d, name)) e->setText(text);
 }
 
+// As the user types it: the text, told to the view.
+void Type(QDialog& d, const char* name, const QString& text) {
+    if (QLineEdit* e = Child<QLineEdit>(d, name)) {
+        e->setText(text);
+        Q_EMIT e->textEdited(text);
+    }
+}
+
 class FakeLink : public I1394Link {
 public:
-    std::vector<Ieee1394Node> RefreshCatalog() override { return {{"Sony", "DSR-45"}, {"Panasonic", "TU-MHD"}}; }
+    std::vector<Ieee1394Node> RefreshCatalog() override {
+        return {{"Sony", "DSR-45"}, {"Panasonic", "TU-MHD"}};
+    }
     bool TunerAllowed() const override { return true; }
     int Connect() override { return 0; }
     int Disconnect() override { return 0; }
@@ -228,11 +237,11 @@ TEST(QtDialogs, StartStopPositions) {
 TEST(QtDialogs, NonTsSyncAndPcrInitialValue) {
     QtFixture f;
     f.Command(kCmdSyncNonTs, [](QDialog& d) {
-        EXPECT_FALSE(Child<QSpinBox>(d, "interval")->isEnabled());
+        EXPECT_FALSE(Child<QLineEdit>(d, "interval")->isEnabled());
         Child<QCheckBox>(d, "psync")->setChecked(true);
         Child<QCheckBox>(d, "dvalid")->setChecked(true);
-        EXPECT_TRUE(Child<QSpinBox>(d, "width")->isEnabled());
-        Child<QSpinBox>(d, "width")->setValue(100);
+        EXPECT_TRUE(Child<QLineEdit>(d, "width")->isEnabled());
+        SetText(d, "width", "100");
         Shot(d, "non_ts_sync");
         d.accept();
     });
@@ -301,9 +310,9 @@ TEST(QtDialogs, IsdbtDialogs) {
             d.accept();
             return;
         }
-        Child<QSpinBox>(d, "iCoarse")->setValue(16);  // refused by the card
-        EXPECT_EQ(Child<QSpinBox>(d, "iCoarse")->value(), 0);
-        Child<QSpinBox>(d, "iFine")->setValue(200);
+        Type(d, "iCoarse", "16");  // refused by the card
+        EXPECT_EQ(Child<QLineEdit>(d, "iCoarse")->text(), "0");
+        Type(d, "iFine", "200");
         Child<QPushButton>(d, "next")->click();
         EXPECT_EQ(Child<QComboBox>(d, "channel")->currentText(), "14");
         Shot(d, "calibration");
