@@ -11,6 +11,14 @@
 #include "orbitrax/dialogs/qt/CQtDialogs.h"
 #include "platform/TerminationSignals.h"
 
+CQtMainWindow::Attachment AttachWindow(CQtMainWindow& window, CApplication& app, UserDialogs& dialogs) {
+    CQtMainWindow::Attachment attached = window.Attach(app.MainWindow(), app.Frame());
+    window.SetFrameParts(&app.Menus(), &app.Instrument());
+    window.SetLayout(&app.PrivateSetting());
+    window.SetDialogs(&dialogs);
+    return attached;
+}
+
 int RunWindowProgram(const CCommandLine& line, int argc, char** argv) {
     QApplication qapp(argc, argv);
     CCardHardware hardware(HardwareConfigFor(line));
@@ -30,10 +38,7 @@ int RunWindowProgram(const CCommandLine& line, int argc, char** argv) {
         // The menus' dialogs: the file dialogs and the instrument's, over the application's instrument.
         orbitrax::dialogs::qt::CQtDialogs dialogs(&window, window, &app.PrivateSetting(), app.Instrument(),
                                                   orbitrax::dialogs::DialogContextFor(app, &hardware.Card()));
-        const CQtMainWindow::Attachment attached = window.Attach(app.MainWindow(), app.Frame());
-        window.SetFrameParts(&app.Menus(), &app.Instrument());
-        window.SetLayout(&app.PrivateSetting());
-        window.SetDialogs(&dialogs);
+        const CQtMainWindow::Attachment attached = AttachWindow(window, app, dialogs);
         platform::CloseOnTerminationSignal(&app.MainWindow());
         window.show();
         window.raise();

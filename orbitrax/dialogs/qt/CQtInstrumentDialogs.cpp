@@ -1,5 +1,7 @@
 #include "orbitrax/dialogs/qt/CQtInstrumentDialogs.h"
 
+#include <QDialog>
+
 #include "orbitrax/dialogs/qt/CQt1394ConnectDialog.h"
 #include "orbitrax/dialogs/qt/CQt1394ProbeDialog.h"
 #include "orbitrax/dialogs/qt/CQtCalibrationDialog.h"
@@ -30,7 +32,11 @@ bool CQtInstrumentDialogs::Run(QDialog& dialog) {
         m_driver(dialog);
         return dialog.result() == QDialog::Accepted;
     }
-    return dialog.exec() == QDialog::Accepted;
+    const bool ok = dialog.exec() == QDialog::Accepted;
+    // Without a window manager nobody gives the keyboard back to the window under the dialog (the front
+    // panel's keys go to the window that has it).
+    if (QWidget* under = dialog.parentWidget()) under->window()->activateWindow();
+    return ok;
 }
 
 bool CQtInstrumentDialogs::Clock(CClockDialog& d) {

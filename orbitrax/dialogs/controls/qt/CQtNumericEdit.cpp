@@ -51,7 +51,10 @@ void CQtNumericEdit::StoreEdited(const QString& before) {
 bool CQtNumericEdit::OpenPad() {
     if (m_model.ReadOnly()) return false;
     CQtTenKeyPad pad(this);
-    if (pad.exec() != QDialog::Accepted) return false;
+    const int result = pad.exec();
+    // Without a window manager nobody gives the keyboard back to the dialog under the pad.
+    window()->activateWindow();
+    if (result != QDialog::Accepted) return false;
     const QString before = text();
     Load();
     m_model.TakePadText(pad.Text());

@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimeEdit>
+#include <QToolButton>
 #include <QTreeWidget>
 
 #include "orbitrax/dialogs/CDialogCommands.h"
@@ -134,6 +135,11 @@ TEST(QtDialogs, ClockShowsTheSettingsAppliesOnOkAndNothingOnCancel) {
         EXPECT_EQ(Child<QLineEdit>(d, "rate")->text(), "27.000000");
         Child<QAbstractButton>(d, "source1")->click();
         EXPECT_TRUE(Child<QPushButton>(d, "reference")->isEnabled());
+        // A rate typed key by key (each key told to the view) becomes a ratio when the field is left.
+        Type(d, "rate", "9");
+        Q_EMIT Child<QLineEdit>(d, "rate")->editingFinished();
+        EXPECT_EQ(Child<QLineEdit>(d, "denominator")->text(), "3");
+        EXPECT_EQ(Child<QLineEdit>(d, "rate")->text(), "9.000000");
         SetText(d, "denominator", "2");
         Q_EMIT Child<QLineEdit>(d, "denominator")->editingFinished();
         EXPECT_EQ(Child<QLineEdit>(d, "rate")->text(), "13.500000");
@@ -364,6 +370,12 @@ TEST(QtDialogs, CommunicationAndStatus) {
     QtFixture f;
     f.Command(kCmdCommunication, [](QDialog& d) {
         EXPECT_EQ(Child<QLineEdit>(d, "port")->text(), "49152");
+        // The arrows step within the port range; typing is not held to it (OK refuses what lies outside).
+        Child<QToolButton>(d, "portDown")->click();
+        EXPECT_EQ(Child<QLineEdit>(d, "port")->text(), "49151");
+        SetText(d, "port", "65535");
+        Child<QToolButton>(d, "portUp")->click();
+        EXPECT_EQ(Child<QLineEdit>(d, "port")->text(), "65535");
         SetText(d, "port", "1023");
         d.accept();
         EXPECT_EQ(d.result(), QDialog::Rejected);
