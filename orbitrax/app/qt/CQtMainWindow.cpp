@@ -31,6 +31,7 @@
 #include "orbitrax/app/qt/CQtRunStatusBar.h"
 #include "orbitrax/app/qt/CStreamTreeModel.h"
 #include "orbitrax/app/qt/QtMenus.h"
+#include "orbitrax/dialogs/controls/qt/ModalRun.h"
 #include "orbitrax/engine/WindowMessages.h"
 #include "platform/MessageQueue.h"
 #include "platform/Trace.h"
@@ -302,18 +303,12 @@ void CQtMainWindow::ShowMessage(MessageKind kind, std::string_view text) {
         return;
     }
     platform::Trace("box: %.*s", static_cast<int>(text.size()), text.data());
-    switch (kind) {
-        case MessageKind::Information:
-            QMessageBox::information(this, "Orbitrax", Text(text));
-            break;
-        case MessageKind::Warning:
-            QMessageBox::warning(this, "Orbitrax", Text(text));
-            break;
-        case MessageKind::Error:
-            QApplication::beep();
-            QMessageBox::critical(this, "Orbitrax", Text(text));
-            break;
-    }
+    const QMessageBox::Icon icon = kind == MessageKind::Error     ? QMessageBox::Critical
+                                   : kind == MessageKind::Warning ? QMessageBox::Warning
+                                                                  : QMessageBox::Information;
+    if (kind == MessageKind::Error) QApplication::beep();
+    QMessageBox box(icon, "Orbitrax", Text(text), QMessageBox::Ok, this);
+    ExecModal(box);
 }
 
 Answer CQtMainWindow::Ask(MessageKind kind, std::string_view text, Buttons buttons, Answer defaultAnswer) {
@@ -349,7 +344,7 @@ Answer CQtMainWindow::Ask(MessageKind kind, std::string_view text, Buttons butto
         QPushButton* b = box.addButton(c.button);
         if (c.answer == defaultAnswer) box.setDefaultButton(b);
     }
-    box.exec();
+    ExecModal(box);
     for (const auto& c : choices) {
         if (box.clickedButton() == box.button(c.button)) return c.answer;
     }
@@ -366,7 +361,7 @@ ShutdownChoice CQtMainWindow::AskShutdown() {
     QPushButton* reboot = box.addButton("Reboot", QMessageBox::DestructiveRole);
     QPushButton* cancel = box.addButton("Cancel", QMessageBox::RejectRole);
     box.setDefaultButton(cancel);
-    box.exec();
+    ExecModal(box);
     if (box.clickedButton() == shutdown) return ShutdownChoice::Shutdown;
     if (box.clickedButton() == reboot) return ShutdownChoice::Reboot;
     return ShutdownChoice::Cancel;

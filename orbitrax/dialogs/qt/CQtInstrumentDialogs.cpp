@@ -2,6 +2,7 @@
 
 #include <QDialog>
 
+#include "orbitrax/dialogs/controls/qt/ModalRun.h"
 #include "orbitrax/dialogs/qt/CQt1394ConnectDialog.h"
 #include "orbitrax/dialogs/qt/CQt1394ProbeDialog.h"
 #include "orbitrax/dialogs/qt/CQtCalibrationDialog.h"
@@ -32,11 +33,7 @@ bool CQtInstrumentDialogs::Run(QDialog& dialog) {
         m_driver(dialog);
         return dialog.result() == QDialog::Accepted;
     }
-    const bool ok = dialog.exec() == QDialog::Accepted;
-    // Without a window manager nobody gives the keyboard back to the window under the dialog (the front
-    // panel's keys go to the window that has it).
-    if (QWidget* under = dialog.parentWidget()) under->window()->activateWindow();
-    return ok;
+    return ExecModal(dialog) == QDialog::Accepted;
 }
 
 bool CQtInstrumentDialogs::Clock(CClockDialog& d) {

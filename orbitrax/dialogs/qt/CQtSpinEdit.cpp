@@ -28,8 +28,8 @@ CQtSpinEdit::CQtSpinEdit(const QString& name, int64_t min, int64_t max, QWidget*
     m_down->setArrowType(Qt::DownArrow);
     for (QToolButton* b : {m_up, m_down}) {
         b->setAutoRepeat(true);
-        b->setFocusPolicy(Qt::NoFocus);  // the keys stay with the field
-        b->setFixedWidth(20);
+        b->setFocusPolicy(Qt::NoFocus);                              // the keys stay with the field
+        b->setFixedSize(20, (m_edit->sizeHint().height() + 1) / 2);  // the pair as tall as the field
         arrows->addWidget(b);
     }
     row->addLayout(arrows);

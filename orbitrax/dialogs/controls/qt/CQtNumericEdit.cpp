@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 
 #include "orbitrax/dialogs/controls/qt/CQtTenKeyPad.h"
+#include "orbitrax/dialogs/controls/qt/ModalRun.h"
 
 CQtNumericEdit::CQtNumericEdit(QWidget* parent, bool decimal) : QLineEdit(parent), m_model(decimal) {}
 
@@ -51,10 +52,7 @@ void CQtNumericEdit::StoreEdited(const QString& before) {
 bool CQtNumericEdit::OpenPad() {
     if (m_model.ReadOnly()) return false;
     CQtTenKeyPad pad(this);
-    const int result = pad.exec();
-    // Without a window manager nobody gives the keyboard back to the dialog under the pad.
-    window()->activateWindow();
-    if (result != QDialog::Accepted) return false;
+    if (ExecModal(pad) != QDialog::Accepted) return false;
     const QString before = text();
     Load();
     m_model.TakePadText(pad.Text());
