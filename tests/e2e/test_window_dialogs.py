@@ -3,7 +3,7 @@ XTest (xdotool) as at the instrument: the Clock dialog from the Play menu with a
 pad that Space opens, the Communication dialog moving the remote-control socket to another port, the
 timer starting playback to UDP at its time, and the Record mode's Target dialog. What the dialogs applied is
 read back from the running program (SCPI on its socket, the UDP output). Screenshots of each dialog go to
-build/screenshots/ for people to look at."""
+build/screenshots/ for people to look at. Headless, the same commands only log that there is no dialog."""
 
 import datetime
 import shutil
@@ -15,6 +15,7 @@ import pytest
 from orbitrax_process import Orbitrax
 from test_dashlet_frontpanel import xvfb  # noqa: F401
 from test_play_udp import make_ts
+from test_record_two_programs import Driver
 from test_remote_pyvisa import free_port, write_port
 from test_window_keys import focus, received, screenshot, udp_receiver, xdo
 
@@ -181,3 +182,21 @@ def test_the_target_dialog_in_record_mode(window, xvfb):  # noqa: F811
     xdo(xvfb, "key", "Escape")
     assert gone(xvfb, "Target")
     assert scpi(port, ":SYST:MODE?") == "REC"
+
+
+def test_headless_a_dialog_command_logs_that_the_dialog_is_not_there(sandbox, tmp_path):
+    port = free_port()
+    write_port(sandbox, port)
+    keys = Driver(str(tmp_path / "keys.in"))
+    run = Orbitrax(sandbox, "--uptime-offset", "1000", "--front-panel", "off", "--remote-bind", "127.0.0.1",
+                   "--test-input", keys.path)
+    try:
+        run.wait_for("orbitrax: started")
+        keys.open()
+        keys.send("key 32779", "key 32874")  # "&Clock...", "&Communication..."
+        run.wait_for('orbitrax: "Communication" dialog: not available headless')
+        assert 'orbitrax: "Clock" dialog: not available headless' in run.lines
+        assert scpi(port, ":PLAY:CLOC:RATE:RATI?") == "1,1"  # nothing changed
+    finally:
+        keys.close()
+        assert run.stop() == 0

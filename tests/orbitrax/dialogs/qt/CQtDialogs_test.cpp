@@ -40,6 +40,7 @@
 #include "orbitrax/dialogs/DialogTexts.h"
 #include "platform/DriveMap.h"
 #include "platform/Uptime.h"
+#include "tests/orbitrax/options/ModulatorSimFixture.h"
 #include "tests/support/IsdbStreams.h"
 #include "tests/support/StreamBuilder.h"
 #include "tests/support/TempFiles.h"
@@ -145,12 +146,10 @@ private:
 // Configuration files the simulated modulator card takes.
 void WriteFpgaFiles(const std::string& folder) {
     fs::create_directories(folder);
-    for (const char* name : {"U600.bit", "U700.bit"}) {
-        std::vector<char> f(30, 'h');
-        f.insert(f.end(), {'\xFF', '\xFF', '\xFF', '\xFF', '\xAA', '\x99', '\x55', '\x66'});
-        for (int i = 0; i < 40; ++i) f.push_back(static_cast<char>(i));
-        std::ofstream(folder + "/" + name, std::ios::binary).write(f.data(), std::streamsize(f.size()));
-    }
+    const std::vector<uint8_t> bits = modtest::BitFile();
+    for (const char* name : {"U600.bit", "U700.bit"})
+        std::ofstream(folder + "/" + name, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bits.data()), std::streamsize(bits.size()));
 }
 
 // The program's window over the application on the simulated card, attached as the program attaches it.
