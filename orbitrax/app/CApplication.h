@@ -11,12 +11,12 @@
 
 #include "orbitrax/app/CFrameController.h"
 #include "orbitrax/app/CFrontPanelLink.h"
-#include "orbitrax/app/CHardwareEvents.h"
 #include "orbitrax/app/CHardwareAccess.h"
+#include "orbitrax/app/CHardwareEvents.h"
 #include "orbitrax/app/CInstrument.h"
 #include "orbitrax/app/CKivaDoc.h"
-#include "orbitrax/app/CModulatorController.h"
 #include "orbitrax/app/CMenuCommands.h"
+#include "orbitrax/app/CModulatorController.h"
 #include "orbitrax/app/CPlayController.h"
 #include "orbitrax/app/CRecordController.h"
 #include "orbitrax/app/CRegistrySettings.h"
@@ -86,6 +86,7 @@ public:
     CPlayController& PlayControl() { return m_play; }
     CRecordController& RecordControl() { return m_record; }
     CMenuCommands& Menus() { return m_menus; }
+    CFrameFace& Face() { return m_face; }
     CFrontPanelLink& FrontPanel() { return m_panel; }
     // The document, from the start-up on (null before).
     CKivaDoc* Document() { return m_document.get(); }

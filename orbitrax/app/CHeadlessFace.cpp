@@ -2,25 +2,33 @@
 
 #include <string>
 
+#include "orbitrax/app/CommandTable.h"
 #include "platform/Trace.h"
 
 namespace {
 
 const char* KindName(MessageKind kind) {
     switch (kind) {
-        case MessageKind::Information: return "Information";
-        case MessageKind::Warning: return "Warning";
-        case MessageKind::Error: return "Error";
+        case MessageKind::Information:
+            return "Information";
+        case MessageKind::Warning:
+            return "Warning";
+        case MessageKind::Error:
+            return "Error";
     }
     return "Message";
 }
 
 const char* AnswerName(Answer a) {
     switch (a) {
-        case Answer::Ok: return "OK";
-        case Answer::Cancel: return "Cancel";
-        case Answer::Yes: return "Yes";
-        case Answer::No: return "No";
+        case Answer::Ok:
+            return "OK";
+        case Answer::Cancel:
+            return "Cancel";
+        case Answer::Yes:
+            return "Yes";
+        case Answer::No:
+            return "No";
     }
     return "?";
 }
@@ -46,19 +54,24 @@ Answer CHeadlessFace::Ask(MessageKind kind, std::string_view text, Buttons, Answ
     return defaultAnswer;
 }
 
-void CHeadlessFace::Beep(BeepKind kind) { platform::Trace("beep (%s)", kind == BeepKind::Error ? "error" : "ok"); }
+void CHeadlessFace::Beep(BeepKind kind) {
+    platform::Trace("beep (%s)", kind == BeepKind::Error ? "error" : "ok");
+}
 
 ShutdownChoice CHeadlessFace::AskShutdown() {
     Log(std::string("Warning: ") + kShutdownQuestion + " -> Cancel");
     return ShutdownChoice::Cancel;
 }
 
-void CHeadlessFace::RefreshStatusPane(orbitrax::StatusPane pane) { platform::Trace("status pane %d", int(pane)); }
+void CHeadlessFace::RefreshStatusPane(orbitrax::StatusPane pane) {
+    platform::Trace("status pane %d", int(pane));
+}
 
 void CHeadlessFace::SetLamp(orbitrax::Lamp lamp, orbitrax::LampState state) {
     static const char* kStates[] = {"dark", "lit", "blinking"};
     const int s = static_cast<int>(state);
-    Log(std::string(lamp == orbitrax::Lamp::Play ? "play" : "record") + " lamp " + (s >= 0 && s < 3 ? kStates[s] : "?"));
+    Log(std::string(lamp == orbitrax::Lamp::Play ? "play" : "record") + " lamp " +
+        (s >= 0 && s < 3 ? kStates[s] : "?"));
 }
 
 void CHeadlessFace::ShowBars(bool toolbar, bool statusBar) {
@@ -66,7 +79,9 @@ void CHeadlessFace::ShowBars(bool toolbar, bool statusBar) {
     m_statusBar = statusBar;
 }
 
-void CHeadlessFace::ShowModeMenu(SystemMode mode) { platform::Trace("mode menu %d", static_cast<int>(mode)); }
+void CHeadlessFace::ShowModeMenu(SystemMode mode) {
+    platform::Trace("mode menu %d", static_cast<int>(mode));
+}
 
 void CHeadlessFace::ShowOptionBar(orbitrax::OptionBoard board) {
     Log(std::string("option board: ") + orbitrax::OptionBoardName(board));
@@ -74,4 +89,14 @@ void CHeadlessFace::ShowOptionBar(orbitrax::OptionBoard board) {
 
 void CHeadlessFace::ShowAutoPlayCountdown(int secondsLeft) {
     if (secondsLeft >= 0) Log("Auto Play in " + std::to_string(secondsLeft) + " s");
+}
+
+DialogResult CHeadlessFace::HeadlessDialogs::NotHere(const char* caption) {
+    m_face.Log(std::string("\"") + caption + "\" dialog: not available headless");
+    return DialogResult::Cancelled;
+}
+
+void CHeadlessFace::HeadlessDialogs::OpenDialog(uintptr_t command) {
+    const char* caption = DialogCommandCaption(command);
+    NotHere(caption ? caption : "?");
 }

@@ -1,6 +1,5 @@
 #include "orbitrax/app/CMenuCommands.h"
 
-#include <chrono>
 #include <numeric>
 
 #include "orbitrax/app/CInstrument.h"
@@ -10,15 +9,12 @@
 #include "orbitrax/app/PresetFile.h"
 #include "orbitrax/app/ResultTexts.h"
 #include "orbitrax/engine/WindowMessages.h"
-#include "platform/Trace.h"
 
 using namespace orbitrax;
 
 CMenuCommands::CMenuCommands(CInstrument& instrument, UserInterface& ui, CFrameFace& face,
                              platform::MessageQueue& window, Hooks hooks)
-    : m_instrument(instrument), m_ui(ui), m_face(face), m_window(window), m_hooks(std::move(hooks)) {
-    if (!m_hooks.now) m_hooks.now = [] { return std::time(nullptr); };
-}
+    : m_instrument(instrument), m_ui(ui), m_face(face), m_window(window), m_hooks(std::move(hooks)) {}
 
 MenuBarModel CMenuCommands::Menu() const {
     return MainMenu(m_instrument.SystemMode(), m_instrument.OptionBoard());
@@ -30,10 +26,6 @@ CommandUi CMenuCommands::Query(uintptr_t id) const {
 
 bool CMenuCommands::Handle(const platform::Message& message, intptr_t& result) {
     result = 0;
-    if (message.msg == platform::WM_TIMER && message.wParam == kRunTimer) {
-        OnTimerTick();
-        return true;
-    }
     if (message.msg != platform::WM_COMMAND) return false;
     return OnCommand(message.wParam);
 }
@@ -41,6 +33,10 @@ bool CMenuCommands::Handle(const platform::Message& message, intptr_t& result) {
 bool CMenuCommands::OnCommand(uintptr_t id) {
     if (const SettingCommand* row = FindSettingCommand(id)) {
         ApplySetting(row->apply);
+        return true;
+    }
+    if (DialogCommandCaption(id)) {
+        m_ui.Dialogs().OpenDialog(id);
         return true;
     }
     if (id >= kCmdRecentFile && id <= kRecentFileLast) {
@@ -57,48 +53,47 @@ bool CMenuCommands::OnCommand(uintptr_t id) {
         return true;
     }
     switch (id) {
-        case kCmdOpen: OnOpen(); return true;
-        case kCmdLoadPreset: OnLoadPreset({}); return true;
-        case kCmdSavePreset: OnSavePreset(); return true;
-        case kCmdSave: OnSave(); return true;
-        case kCmdRecordSave: OnRecordSave(); return true;
-        case kCmdToolbar: m_face.ShowBars(!m_face.ToolbarVisible(), m_face.StatusBarVisible()); return true;
-        case kCmdPacket188: OnPacketSize(188); return true;
-        case kCmdPacket204: OnPacketSize(204); return true;
-        case kCmdPacket208: OnPacketSize(208); return true;
-        case kCmdPacketNonTs: OnPacketSize(0); return true;
-        case kCmdClock: OnClock(); return true;
-        case kCmdSyncNonTs: OnNonTsSync(); return true;
-        case kCmdPcrInitial: OnPcrInitial(); return true;
-        case kCmdStartStop: OnStartStop(); return true;
-        case kCmdTimer: OnTimer(); return true;
-        case kCmdOther: OnOther(); return true;
-        case kCmdTarget: OnTarget(); return true;
-        case kCmdPcrAccuracy: OnPcrAccuracy(); return true;
-        case kCmdIsdbtInformation:
-            if (CKivaDoc* doc = Document()) m_ui.Dialogs().IsdbtInformation(doc->Isdbt());
+        case kCmdOpen:
+            OnOpen();
             return true;
-        case kCmdCommunication: OnCommunication(); return true;
-        case kCmdStatus: m_ui.Dialogs().Status(m_instrument); return true;
-        case kCmdPtoPConnect: m_ui.Dialogs().Ieee1394Node(m_instrument, Ieee1394Mode::PointToPoint); return true;
-        case kCmdTunerConnect: m_ui.Dialogs().Ieee1394Node(m_instrument, Ieee1394Mode::Tuner); return true;
-        case kCmdProbe: m_ui.Dialogs().Ieee1394Probe(m_instrument); return true;
-        case kCmdRfParameter: m_ui.Dialogs().RfParameter(m_instrument); return true;
-        case kCmdRfClockSource: m_ui.Dialogs().RfClockSource(m_instrument); return true;
-        case kCmdCalibration: m_ui.Dialogs().Calibration(m_instrument); return true;
-        case kCmdModulatorChannel:
-            // In Record mode the SPI input leaves the modulator nothing to tune.
-            if (m_instrument.IsRecordMode() && m_instrument.Settings().m_recordFromSpi) {
-                m_ui.Beep(BeepKind::Error);
-            } else {
-                m_ui.Dialogs().RfParameter(m_instrument);
-            }
+        case kCmdLoadPreset:
+            OnLoadPreset({});
             return true;
-        case kCmdModulatorAsiByte: OnModulatorAsi(AsiFormat::Byte); return true;
-        case kCmdModulatorAsiPacket: OnModulatorAsi(AsiFormat::Packet); return true;
+        case kCmdSavePreset:
+            OnSavePreset();
+            return true;
+        case kCmdSave:
+            OnSave();
+            return true;
+        case kCmdRecordSave:
+            OnRecordSave();
+            return true;
+        case kCmdToolbar:
+            m_face.ShowBars(!m_face.ToolbarVisible(), m_face.StatusBarVisible());
+            return true;
+        case kCmdPacket188:
+            OnPacketSize(188);
+            return true;
+        case kCmdPacket204:
+            OnPacketSize(204);
+            return true;
+        case kCmdPacket208:
+            OnPacketSize(208);
+            return true;
+        case kCmdPacketNonTs:
+            OnPacketSize(0);
+            return true;
+        case kCmdModulatorAsiByte:
+            OnModulatorAsi(AsiFormat::Byte);
+            return true;
+        case kCmdModulatorAsiPacket:
+            OnModulatorAsi(AsiFormat::Packet);
+            return true;
         case kCmdPortAsi:
         case kCmdPort8Vsb:
-        case kCmdPort16Vsb: On310mPort(id); return true;
+        case kCmdPort16Vsb:
+            On310mPort(id);
+            return true;
         case kCmdDisplayOnly:
         case kCmdLocalLockout:
         case kCmdRemote:
@@ -231,122 +226,6 @@ void CMenuCommands::OnPacketSize(int size) {
     m_instrument.SetRate(uint32_t(num), uint32_t(den));
 }
 
-void CMenuCommands::OnClock() {
-    const InstrumentSettings& s = m_instrument.Settings();
-    ClockDialogValues v{s.m_rateNum, s.m_rateDen, s.m_clockSource, s.m_esRateFixed,
-                        s.m_extRefSelect, s.m_extRefNum, s.m_extRefDen};
-    if (m_ui.Dialogs().Clock(m_instrument, v) != DialogResult::Ok) return;
-    int rc = m_instrument.SetRate(v.rateNum, v.rateDen);
-    if (rc < 0) ShowError(kCannotCalculateRate);
-    m_instrument.SetExternalReference(v.extRef, v.extRefNum, v.extRefDen);
-    rc = m_instrument.SetClockSource(v.clockSource);
-    if (rc < 0) ShowError(EngineResultMessage(rc));
-    m_instrument.SetEsRateFixed(v.esRateFixed);
-}
-
-void CMenuCommands::OnNonTsSync() {
-    const InstrumentSettings& s = m_instrument.Settings();
-    NonTsSyncValues v{s.m_psyncOn, s.m_psyncInterval, s.m_dvalidOn, s.m_dvalidWidth};
-    if (m_ui.Dialogs().NonTsSync(m_instrument, v) != DialogResult::Ok) return;
-    // P-sync first: D-valid needs it, and the width may not pass the interval.
-    m_instrument.SetPsyncOn(v.psyncOn);
-    m_instrument.SetPsyncInterval(v.psyncInterval);
-    m_instrument.SetDvalidOn(v.dvalidOn);
-    m_instrument.SetDvalidWidth(v.dvalidWidth);
-    m_instrument.SetSync(PlaySync::NonTs);
-}
-
-void CMenuCommands::OnPcrInitial() {
-    PcrInitialValues v{m_instrument.Settings().m_pcrBase, m_instrument.Settings().m_pcrExt};
-    if (m_ui.Dialogs().PcrInitialValue(m_instrument, v) != DialogResult::Ok) return;
-    m_instrument.SetPcrInitial(v.base, v.ext);
-}
-
-void CMenuCommands::OnStartStop() {
-    const InstrumentSettings& s = m_instrument.Settings();
-    StartStopValues v{s.m_startPos, s.m_stopPos, s.m_positionFormat, m_instrument.RamReload()};
-    if (m_ui.Dialogs().StartStop(m_instrument, v) != DialogResult::Ok) return;
-    m_instrument.SetStartStopPositions(v.start, v.stop);
-    m_instrument.SetPositionFormat(v.format);
-    m_instrument.SetRamReload(v.ramReload);
-}
-
-void CMenuCommands::OnTimer() {
-    if (!m_instrument.IsRecordMode() && m_instrument.CurrentFile().empty()) {
-        ShowError(kSelectDataFile);
-        return;
-    }
-    TimerValues v{m_hooks.now()};
-    if (m_ui.Dialogs().Timer(m_instrument, v) != DialogResult::Ok) return;
-    m_timerAt = v.startAt;
-    m_window.SetTimer(kRunTimer, std::chrono::milliseconds(1000));
-}
-
-void CMenuCommands::OnTimerTick() {
-    if (m_timerAt == 0 || m_hooks.now() < m_timerAt) return;
-    m_window.KillTimer(kRunTimer);
-    m_timerAt = 0;
-    if (m_instrument.IsRecordMode()) {
-        if (!m_instrument.IsRecording()) m_window.Post(CommandMessage(kCmdRecord));
-    } else if (m_instrument.RunState() != RunState::Playing) {
-        m_window.Post(CommandMessage(kCmdPlay));
-    }
-}
-
-void CMenuCommands::OnOther() {
-    const InstrumentSettings& s = m_instrument.Settings();
-    OthersValues v{s.m_standard, s.m_numeric, s.m_externalStartStop, s.m_spiOutput};
-    if (m_ui.Dialogs().Others(m_instrument, v) != DialogResult::Ok) return;
-    const bool reanalyse = v.standard != s.m_standard || v.numeric != s.m_numeric;
-    m_instrument.SetStandard(v.standard);
-    m_instrument.SetNumeric(v.numeric);
-    m_instrument.SetExternalStartStop(v.externalStartStop);
-    m_instrument.SetSpiOutput(v.spiOutput);
-    if (m_instrument.IsRecordMode()) {
-        m_instrument.SetRecordStreamType(v.standard);
-    } else if (reanalyse) {
-        // The tree is described with the new standard and number format.
-        if (CKivaDoc* doc = Document(); doc && !doc->DataPath().empty()) OpenDataFile(doc->DataPath());
-    }
-}
-
-void CMenuCommands::OnTarget() {
-    if (!m_instrument.IsRecordMode()) return;
-    const InstrumentSettings& s = m_instrument.Settings();
-    TargetValues v{s.m_recordSizeMB, s.m_triggerPercent, s.m_ramSource, s.m_ignoreDvalid,
-                   s.m_targetBySize, s.m_unlimited, s.m_recordSeconds};
-    if (m_ui.Dialogs().Target(m_instrument, v) != DialogResult::Ok) return;
-    if (m_instrument.IsRecording()) {
-        ShowError(kNotChangeableInRecording);
-        return;
-    }
-    m_instrument.SetRecordSizeMB(v.sizeMB);
-    m_instrument.SetTriggerPercent(v.triggerPercent);
-    m_instrument.SetRamSource(v.ram);
-    m_instrument.SetIgnoreDvalid(v.ignoreDvalid);
-    m_instrument.SetTargetBySize(v.bySize);
-    m_instrument.SetUnlimited(v.unlimited);
-    m_instrument.SetRecordSeconds(v.seconds);
-}
-
-void CMenuCommands::OnPcrAccuracy() {
-    if (m_instrument.IsRecordMode() || m_chosenPid < 0) return;
-    PcrStressSetting stress = m_instrument.Settings().PcrStress();
-    if (stress.on && stress.pid != m_chosenPid) {
-        ShowError(kStressAlreadyApplied);
-        return;
-    }
-    stress.pid = m_chosenPid;
-    stress.pid2 = m_chosenPid2;
-    if (m_ui.Dialogs().PcrInaccuracy(m_instrument, stress) != DialogResult::Ok) return;
-    const int rc = m_instrument.SetPcrStress(stress);
-    if (rc < 0) {
-        ShowError(EngineResultMessage(rc));
-        return;
-    }
-    m_face.MarkStressPid(stress.on ? stress.pid : -1);
-}
-
 void CMenuCommands::OnModulatorAsi(AsiFormat format) {
     if (m_instrument.Modulator().SetAsiFormat(format) < 0) ShowError(kHardwareError);
 }
@@ -366,13 +245,4 @@ void CMenuCommands::On310mPort(uintptr_t id) {
     } else if (rc < 0) {
         ShowError(kHardwareError);
     }
-}
-
-void CMenuCommands::OnCommunication() {
-    const RemoteSocketSettings& socket = m_instrument.RemoteSocket();
-    CommunicationValues v{socket.port, socket.txTerm, socket.rxTerm};
-    if (m_ui.Dialogs().Communication(m_instrument, v) != DialogResult::Ok) return;
-    m_instrument.SetRemoteSocket({v.port, v.txTerm, v.rxTerm});
-    // The remote-control subsystem listens on the stored port from now on.
-    m_window.Post(RemoteNotifyMessage{RemoteNotify::Restart, 0}.ToMessage());
 }

@@ -1,9 +1,9 @@
 #pragma once
 // The main frame's menu commands, free of any toolkit: the settings of the command table, the file
 // commands (open, presets, record file, recent files), the packet-size change that keeps the packet rate,
-// the dialogs' commands (through the user interface's dialogs: the frame applies what they hand back), the
-// option boards' commands with their failure texts, the timer start, and the state of every item for
-// the face (MenuUpdateRules.h). The Play, Record and Stop keys, the mode switches and the remote
+// the commands that open the instrument's dialogs (handed to the user interface's dialogs, which apply
+// what their OK changed), the option boards' commands with their failure texts, and the state of every
+// item for the face (MenuUpdateRules.h). The Play, Record and Stop keys, the mode switches and the remote
 // messages are handled by their own controllers.
 
 #include <cstdint>
@@ -21,31 +21,25 @@ class CInstrument;
 class CKivaDoc;
 
 constexpr char kFileNotOpen[] = "File not open";
-constexpr char kSelectDataFile[] = "Please select a data file.";
-constexpr char kNotChangeableInRecording[] = "This item cannot be changed in recording.";
 constexpr char kHardwareError[] = "Hardware Error";
 constexpr char kExternalClockNotAllowed[] = "Clock Source: External Parallel/Serial is not allowed.";
-constexpr char kStressAlreadyApplied[] = "Error: PCR Stress Function is already applied.";
 constexpr char kSelect1394Node[] = "Please select a 1394 node.";
 constexpr char kCannotDisconnect1394[] = "Cannot disconnect from 1394 node.";
 constexpr char kCannotCalculateRate[] = "Error: cannot calcurate Clock Rate";
 
 class CMenuCommands {
 public:
-    // The timer of "&Timer Play..." / "Ti&mer Record...".
-    static constexpr uintptr_t kRunTimer = 3;
     // The recent-file commands: the first opens the newest file, the next ones the older files.
     static constexpr uintptr_t kRecentFileLast = 57619;
 
     struct Hooks {
-        std::function<CKivaDoc*()> document;     // null before the start-up made it
-        std::function<std::time_t()> now;        // the wall clock (tests set it)
+        std::function<CKivaDoc*()> document;  // null before the start-up made it
     };
 
-    CMenuCommands(CInstrument& instrument, UserInterface& ui, CFrameFace& face, platform::MessageQueue& window,
-                  Hooks hooks);
+    CMenuCommands(CInstrument& instrument, UserInterface& ui, CFrameFace& face,
+                  platform::MessageQueue& window, Hooks hooks);
 
-    // True when the message was one of these commands (or the run timer) and has been handled.
+    // True when the message was one of these commands and has been handled.
     bool Handle(const platform::Message& message, intptr_t& result);
 
     // ---- What the face shows ----
@@ -54,9 +48,9 @@ public:
     RecentFileList& RecentFiles() { return m_recent; }
     // The tree's PCR item under the pop-up menu (its PID and the second PID of its program).
     void SetChosenPcrItem(int pid, int pid2) { m_chosenPid = pid, m_chosenPid2 = pid2; }
+    void ChosenPcrItem(int& pid, int& pid2) const { pid = m_chosenPid, pid2 = m_chosenPid2; }
     // The document has opened, loaded or saved a file: into the recent list, and the views refreshed.
     void DocumentChanged();
-    std::time_t TimerStart() const { return m_timerAt; }
 
 private:
     bool OnCommand(uintptr_t id);
@@ -68,19 +62,9 @@ private:
     void OnSave();
     void OnRecordSave();
     void OnPacketSize(int size);
-    void OnClock();
-    void OnNonTsSync();
-    void OnPcrInitial();
-    void OnStartStop();
-    void OnTimer();
-    void OnTimerTick();
-    void OnOther();
-    void OnTarget();
-    void OnPcrAccuracy();
     void On1394Connection();
     void OnModulatorAsi(AsiFormat format);
     void On310mPort(uintptr_t id);
-    void OnCommunication();
     void ShowError(const std::string& text) { m_ui.ShowMessage(MessageKind::Error, text); }
     CKivaDoc* Document() const { return m_hooks.document ? m_hooks.document() : nullptr; }
 
@@ -92,5 +76,4 @@ private:
     RecentFileList m_recent;
     int m_chosenPid = -1;
     int m_chosenPid2 = -1;
-    std::time_t m_timerAt = 0;
 };

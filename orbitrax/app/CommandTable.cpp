@@ -11,11 +11,14 @@ using C = const MenuContext&;
 using I = CInstrument&;
 
 // Two rows for each on/off pair, one per value of a choice.
-#define ON_OFF(on, off, setter, field)                                  \
-    {on, [](I i) { return i.setter(true); }, [](C c) { return c.field; }}, \
-    {off, [](I i) { return i.setter(false); }, [](C c) { return !c.field; }}
-#define CHOICE(id, setter, value, field) \
-    {id, [](I i) { return i.setter(value); }, [](C c) { return c.field == value; }}
+#define ON_OFF(on, off, setter, field)                                         \
+    {on, [](I i) { return i.setter(true); }, [](C c) { return c.field; }}, {   \
+        off, [](I i) { return i.setter(false); }, [](C c) { return !c.field; } \
+    }
+#define CHOICE(id, setter, value, field)                                              \
+    {                                                                                 \
+        id, [](I i) { return i.setter(value); }, [](C c) { return c.field == value; } \
+    }
 
 }  // namespace
 
@@ -51,10 +54,14 @@ const std::vector<SettingCommand>& SettingCommands() {
         CHOICE(kCmdPiClock4, SetPiClock, PiClock::X4, settings.m_piClock),
         CHOICE(kCmdPiClock8, SetPiClock, PiClock::X8, settings.m_piClock),
         // The option blocks
-        {kCmd1394InputAsi, [](I i) { return i.Ieee1394().SetInputAsi(true); }, [](C c) { return c.ieee1394.m_inputAsi; }},
-        {kCmd1394Input1394, [](I i) { return i.Ieee1394().SetInputAsi(false); }, [](C c) { return !c.ieee1394.m_inputAsi; }},
-        {kCmdPartialTsOn, [](I i) { return i.Ieee1394().SetPartialTs(true); }, [](C c) { return c.ieee1394.m_partialTs; }},
-        {kCmdPartialTsOff, [](I i) { return i.Ieee1394().SetPartialTs(false); }, [](C c) { return !c.ieee1394.m_partialTs; }},
+        {kCmd1394InputAsi, [](I i) { return i.Ieee1394().SetInputAsi(true); },
+         [](C c) { return c.ieee1394.m_inputAsi; }},
+        {kCmd1394Input1394, [](I i) { return i.Ieee1394().SetInputAsi(false); },
+         [](C c) { return !c.ieee1394.m_inputAsi; }},
+        {kCmdPartialTsOn, [](I i) { return i.Ieee1394().SetPartialTs(true); },
+         [](C c) { return c.ieee1394.m_partialTs; }},
+        {kCmdPartialTsOff, [](I i) { return i.Ieee1394().SetPartialTs(false); },
+         [](C c) { return !c.ieee1394.m_partialTs; }},
         {kCmd1394AsiByte, [](I i) { return i.Ieee1394().SetAsiFormat(AsiFormat::Byte); },
          [](C c) { return c.ieee1394.m_asiFormat == AsiFormat::Byte; }},
         {kCmd1394AsiPacket, [](I i) { return i.Ieee1394().SetAsiFormat(AsiFormat::Packet); },
@@ -72,4 +79,48 @@ const SettingCommand* FindSettingCommand(uintptr_t id) {
         if (row.id == id) return &row;
     }
     return nullptr;
+}
+
+namespace {
+
+struct DialogCommand {
+    uintptr_t id;
+    const char* caption;
+};
+
+// The dialogs of both mode menus, the tree's pop-ups and the option boards' popups and bars.
+constexpr DialogCommand kDialogCommands[] = {
+    {kCmdClock, "Clock"},
+    {kCmdSyncNonTs, "Set Non-TS Sync"},
+    {kCmdPcrInitial, "PCR Initial Value"},
+    {kCmdStartStop, "Start/Stop Position"},
+    {kCmdTimer, "Timer Play/Record"},
+    {kCmdOther, "Others"},
+    {kCmdTarget, "Target"},
+    {kCmdPcrAccuracy, "PCR Inaccuracy"},
+    {kCmdIsdbtInformation, "ISDB-T Information"},
+    {kCmdCommunication, "Communication"},
+    {kCmdStatus, "STATUS"},
+    {kCmdPtoPConnect, "IEEE1394"},
+    {kCmdTunerConnect, "IEEE1394"},
+    {kCmdProbe, "IEEE 1394"},
+    {kCmdRfParameter, "ISDB-T RF Parameter"},
+    {kCmdModulatorChannel, "ISDB-T RF Parameter"},
+    {kCmdRfClockSource, "ISDB-T Clock Source"},
+    {kCmdCalibration, "ISDB-T Calibration Password"},
+};
+
+}  // namespace
+
+const char* DialogCommandCaption(uintptr_t id) {
+    for (const DialogCommand& c : kDialogCommands) {
+        if (c.id == id) return c.caption;
+    }
+    return nullptr;
+}
+
+std::vector<uintptr_t> DialogCommandIds() {
+    std::vector<uintptr_t> ids;
+    for (const DialogCommand& c : kDialogCommands) ids.push_back(c.id);
+    return ids;
 }

@@ -6,24 +6,35 @@ namespace orbitrax::dialogs {
 
 const char* CalibrationErrorText(int code) {
     switch (code) {
-        case -23999: return kMsgChannel;
-        case -23998: return kMsgICoarse;
-        case -23997: return kMsgIFine;
-        case -23996: return kMsgIOffset;
-        case -23995: return kMsgQCoarse;
-        case -23994: return kMsgQFine;
-        case -23993: return kMsgQOffset;
-        default: return kCalErrorOccurred;
+        case -23999:
+            return kMsgChannel;
+        case -23998:
+            return kMsgICoarse;
+        case -23997:
+            return kMsgIFine;
+        case -23996:
+            return kMsgIOffset;
+        case -23995:
+            return kMsgQCoarse;
+        case -23994:
+            return kMsgQFine;
+        case -23993:
+            return kMsgQOffset;
+        default:
+            return kCalErrorOccurred;
     }
 }
 
 CCalibrationDialog::Range CCalibrationDialog::FieldRange(Field f) {
     switch (f) {
         case kICoarse:
-        case kQCoarse: return {0, 15};
+        case kQCoarse:
+            return {0, 15};
         case kIFine:
-        case kQFine: return {0, 255};
-        default: return {-1023, 1023};
+        case kQFine:
+            return {0, 255};
+        default:
+            return {-1023, 1023};
     }
 }
 
@@ -34,6 +45,7 @@ void CCalibrationDialog::Open(const std::function<void()>& stopPlay) {
         m_ui.ShowMessage(MessageKind::Error, kMsgEnterCal);
         return;
     }
+    m_entered = true;
     if (m_card.LoadFromNvram() < 0) {
         m_ui.ShowMessage(MessageKind::Error, kMsgLoadCal);
         return;
@@ -48,6 +60,7 @@ void CCalibrationDialog::Reload() {
 }
 
 void CCalibrationDialog::Change(Field field, int value) {
+    if (!m_shown) return;  // nothing the card has shown to change
     DacValues v = m_values;
     int* fields[] = {&v.iCoarse, &v.iFine, &v.iOffset, &v.qCoarse, &v.qFine, &v.qOffset};
     *fields[field] = value;
@@ -60,7 +73,7 @@ void CCalibrationDialog::Change(Field field, int value) {
 }
 
 void CCalibrationDialog::SelectChannel(int index) {
-    if (index < 0 || index >= kChannels || index == m_index) return;
+    if (!m_shown || index < 0 || index >= kChannels || index == m_index) return;
     if (const int rc = m_card.Store(Channel(), m_values); rc < 0) {
         ShowError(rc);
         return;
@@ -70,12 +83,15 @@ void CCalibrationDialog::SelectChannel(int index) {
 }
 
 void CCalibrationDialog::SetCalSignal(bool on) {
+    if (!m_entered) return;
     if (const int rc = m_card.SetCalSignal(on); rc < 0) ShowError(rc);
 }
 
 bool CCalibrationDialog::Save() {
+    if (!m_entered) return true;
     if (const int rc = m_card.Store(Channel(), m_values); rc < 0) ShowError(rc);
-    if (m_ui.Ask(MessageKind::Information, kAskSaveCal, Buttons::OkCancel, Answer::Cancel) != Answer::Ok) return false;
+    if (m_ui.Ask(MessageKind::Information, kAskSaveCal, Buttons::OkCancel, Answer::Cancel) != Answer::Ok)
+        return false;
     if (m_card.SaveToNvram() < 0) m_ui.ShowMessage(MessageKind::Error, kMsgSaveCal);
     if (m_card.ExitCalibration() < 0) {
         m_ui.ShowMessage(MessageKind::Error, kMsgExitCal);
@@ -85,8 +101,10 @@ bool CCalibrationDialog::Save() {
 }
 
 bool CCalibrationDialog::Cancel() {
-    if (m_ui.Ask(MessageKind::Information, kAskExitWithoutSave, Buttons::OkCancel, Answer::Cancel) != Answer::Ok)
+    if (m_ui.Ask(MessageKind::Information, kAskExitWithoutSave, Buttons::OkCancel, Answer::Cancel) !=
+        Answer::Ok)
         return false;
+    if (!m_entered) return true;
     if (m_card.ExitCalibration() < 0) {
         m_ui.ShowMessage(MessageKind::Error, kMsgExitCal);
         return false;

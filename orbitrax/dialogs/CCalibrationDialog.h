@@ -39,7 +39,8 @@ public:
     void Previous() { SelectChannel((m_index + kChannels - 1) % kChannels); }
     void SetCalSignal(bool on);
 
-    // "Save" and "Cancel": true when the dialog closes.
+    // "Save" and "Cancel": true when the dialog closes. A card that never went into calibration mode
+    // has nothing to leave or save: both close (Cancel after its question) without asking the card.
     bool Save();
     bool Cancel();
 
@@ -49,6 +50,7 @@ private:
 
     IIsdbtCalibration& m_card;
     UserInterface& m_ui;
+    bool m_entered = false;
     bool m_shown = false;
     int m_index = 0;
     DacValues m_values;

@@ -22,6 +22,7 @@
 #include "orbitrax/dialogs/CTimerDialog.h"
 #include "orbitrax/dialogs/DialogTexts.h"
 #include "orbitrax/dialogs/I1394Link.h"
+#include "orbitrax/dialogs/IIsdbtCalibration.h"
 
 namespace orbitrax::dialogs {
 
@@ -33,8 +34,33 @@ struct CommandEntry {
     Command run;
 };
 
-int PtoP(CDialogCommands& c) { return c.Ieee1394(Ieee1394Mode::PointToPoint); }
-int Tuner(CDialogCommands& c) { return c.Ieee1394(Ieee1394Mode::Tuner); }
+// The 1394 link of a card that is not there: no node on its bus, so nothing to connect.
+class NoLink : public I1394Link {
+public:
+    std::vector<Ieee1394Node> RefreshCatalog() override { return {}; }
+    bool TunerAllowed() const override { return false; }
+    int Connect() override { return kNo1394NodeSelected; }
+    int Disconnect() override { return 0; }
+};
+
+// The calibration of a modulator that is not there: every operation fails.
+class NoCalibration : public IIsdbtCalibration {
+public:
+    int EnterCalibration() override { return -1; }
+    int ExitCalibration() override { return -1; }
+    int LoadFromNvram() override { return -1; }
+    int SaveToNvram() override { return -1; }
+    int Store(int, const DacValues&) override { return -1; }
+    int Values(int, DacValues&) override { return -1; }
+    int SetCalSignal(bool) override { return -1; }
+};
+
+int PtoP(CDialogCommands& c) {
+    return c.Ieee1394(Ieee1394Mode::PointToPoint);
+}
+int Tuner(CDialogCommands& c) {
+    return c.Ieee1394(Ieee1394Mode::Tuner);
+}
 
 // Each command id once, with what it opens.
 const CommandEntry kCommands[] = {
@@ -47,7 +73,7 @@ const CommandEntry kCommands[] = {
     {kCmdPcrAccuracy, &CDialogCommands::PcrAccuracy},
     {kCmdIsdbtInformation, &CDialogCommands::IsdbtInformation},
     {kCmdRfParameter, &CDialogCommands::RfParameter},
-    {kCmdModulatorChannel, &CDialogCommands::RfParameter},
+    {kCmdModulatorChannel, &CDialogCommands::ModulatorChannel},
     {kCmdRfClockSource, &CDialogCommands::RfClockSource},
     {kCmdCalibration, &CDialogCommands::Calibration},
     {kCmdOther, &CDialogCommands::Other},
@@ -114,7 +140,14 @@ int CDialogCommands::Clock() {
 
 int CDialogCommands::Target() {
     CTargetDialog::Setup setup;
-    setup.recordRateBps = m_context.recordRateBps ? m_context.recordRateBps() : 0;
+    setup.recordRateBps = RecordRate();
+    if (setup.recordRateBps == 0 && m_context.wait) {
+        // Just after the switch to Record mode the input has not been measured yet.
+        m_ui.SetWaitCursor(true);
+        m_context.wait(1100);
+        m_ui.SetWaitCursor(false);
+        setup.recordRateBps = RecordRate();
+    }
     setup.ignoreDvalidOffered = m_context.ignoreDvalidOffered && m_context.ignoreDvalidOffered();
     setup.freeSpace = [this](bool ram) -> uint64_t {
         if (ram) return m_context.ramBufferBytes ? m_context.ramBufferBytes() : 0;
@@ -200,6 +233,15 @@ int CDialogCommands::RfParameter() {
     return 0;
 }
 
+int CDialogCommands::ModulatorChannel() {
+    // In Record mode the SPI input leaves the modulator nothing to tune.
+    if (m_instrument.IsRecordMode() && m_instrument.Settings().m_recordFromSpi) {
+        m_ui.Beep(BeepKind::Error);
+        return 0;
+    }
+    return RfParameter();
+}
+
 int CDialogCommands::RfClockSource() {
     CIsdbtClockSourceDialog d(m_instrument.Settings(),
                               [this](ReferenceChoice& c) { return RunExternalReference(c); });
@@ -207,14 +249,20 @@ int CDialogCommands::RfClockSource() {
     return ShowResult(d.Apply(m_instrument));
 }
 
+I1394Link& CDialogCommands::Link() const {
+    static NoLink none;
+    return m_context.link1394 ? *m_context.link1394 : none;
+}
+
+IIsdbtCalibration& CDialogCommands::CalibrationCard() const {
+    static NoCalibration none;
+    return m_context.calibration ? *m_context.calibration : none;
+}
+
 int CDialogCommands::Calibration() {
-    if (m_context.calibration == nullptr) {
-        m_ui.ShowMessage(MessageKind::Error, kCalErrorOccurred);
-        return 0;
-    }
     CCalibrationPasswordDialog password(m_context.calibrationPassword);
     if (!m_dialogs.CalibrationPassword(password)) return 0;
-    CCalibrationDialog d(*m_context.calibration, m_ui);
+    CCalibrationDialog d(CalibrationCard(), m_ui);
     d.Open([this] {
         if (m_instrument.RunState() == RunState::Playing)
             m_instrument.SendToMainWindow(CommandMessage(kCmdStop));
@@ -266,19 +314,18 @@ void CDialogCommands::ReleaseMonitor(bool held) {
 }
 
 int CDialogCommands::Ieee1394(Ieee1394Mode mode) {
-    if (m_context.link1394 == nullptr) return 0;
     if (!HoldMonitor()) return 0;
-    C1394ConnectDialog d(m_instrument.Ieee1394(), *m_context.link1394, mode, m_instrument.IsRecordMode());
+    C1394ConnectDialog d(m_instrument.Ieee1394(), Link(), mode, m_instrument.IsRecordMode());
     m_dialogs.Ieee1394Connect(d);  // OK has stored and connected
     ReleaseMonitor(true);
     return 0;
 }
 
 int CDialogCommands::Probe() {
-    if (m_context.link1394 == nullptr || !m_instrument.IsRecordMode()) return 0;
+    if (!m_instrument.IsRecordMode()) return 0;
     if (!HoldMonitor()) return 0;
     m_ui.SetWaitCursor(true);
-    C1394ProbeDialog d(m_instrument.Ieee1394(), *m_context.link1394);
+    C1394ProbeDialog d(m_instrument.Ieee1394(), Link());
     m_ui.SetWaitCursor(false);
     m_dialogs.Ieee1394Probe(d);
     ReleaseMonitor(true);

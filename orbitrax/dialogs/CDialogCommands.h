@@ -1,8 +1,10 @@
 #pragma once
 // The frame's commands that open the instrument's dialogs: each builds its controller from the
-// instrument, runs it through the dialog seam and, on OK, applies what it hands back. What only other
-// parts know (the record rate, the tree's cursor, the option cards' operations) comes in through Context;
-// a missing part leaves its dialog showing what it can, or not opening, as said per item.
+// instrument, runs it through the dialog seam and, on OK, applies what it hands back. The face's dialogs
+// (UserDialogs::OpenDialog) run these for the menu commands. What only other parts know (the record rate,
+// the tree's cursor, the option cards' operations) comes in through Context; a missing part leaves its
+// dialog showing what it can, or not opening, as said per item. An option card whose operations are not
+// there behaves as a card without nodes (IEEE 1394) or one whose every operation fails (calibration).
 
 #include <cstdint>
 #include <ctime>
@@ -34,6 +36,8 @@ public:
         std::function<void()> reanalyse;
         // The measured record input rate in bit/s (0 while unknown).
         std::function<uint64_t()> recordRateBps;
+        // Waits while the window goes on (the Target dialog gives the input 1.1 s to be measured).
+        std::function<void(int ms)> wait;
         // The record interface has the D-valid input ("Ignore Dvalid" enabled).
         std::function<bool()> ignoreDvalidOffered;
         // The free bytes of the RAM-mode buffer (the disk's come from the instrument).
@@ -76,6 +80,7 @@ public:
     int Status();
     int Ieee1394(Ieee1394Mode mode);
     int Probe();
+    int ModulatorChannel();
 
 private:
     bool RunDefaultClock(RateRatio& ratio);
@@ -85,6 +90,9 @@ private:
     bool HoldMonitor();
     void ReleaseMonitor(bool held);
     std::time_t Now() const { return m_context.now ? m_context.now() : std::time(nullptr); }
+    uint64_t RecordRate() const { return m_context.recordRateBps ? m_context.recordRateBps() : 0; }
+    I1394Link& Link() const;
+    IIsdbtCalibration& CalibrationCard() const;
 
     CInstrument& m_instrument;
     UserInterface& m_ui;

@@ -28,6 +28,8 @@ public:
     // Leaving the numerator or the denominator: with both filled and a denominator other than 0 the ratio
     // is reduced and shown with its rate; a denominator of 0 gives kDivideByZero and keeps the text.
     const char* LeaveRatio();
+    // The rate was typed into since the fields last showed a ratio.
+    bool RateChanged() const { return m_rateChanged; }
     // OK commits a pending rate edit first.
     const char* Commit() { return m_rateChanged ? LeaveRate() : nullptr; }
 

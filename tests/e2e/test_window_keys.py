@@ -1,6 +1,7 @@
 """The instrument's window end to end on a real X server (Xvfb): it is on the screen at once, F9 sent
 through XTest (xdotool) plays an ffmpeg-made file to a UDP port on 127.0.0.1 and F11 stops it, a menu
-and the file selector open from the keyboard; and the front-panel program's injected F9 plays as well.
+and the file selector open from the keyboard, F10 switches to Record mode; and the front-panel program's
+injected F9 plays as well.
 Screenshots of the window go to build/screenshots/ for people to look at."""
 
 import os
@@ -108,6 +109,11 @@ def test_f9_plays_the_file_to_udp_and_f11_stops_it(sandbox, xvfb, tmp_path):  # 
         screenshot(xvfb, "window_file_selector.png")
         xdo(xvfb, "key", "Escape")
         time.sleep(0.3)
+
+        # F10 in Play mode, not playing: Record mode, with its own menu and an empty tree.
+        xdo(xvfb, "key", "F10")
+        time.sleep(1.0)
+        screenshot(xvfb, "window_record_mode.png")
     finally:
         assert run.stop() == 0
         sock.close()

@@ -1,12 +1,17 @@
 #include "orbitrax/app/qt/CQtMainWindow.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QKeyEvent>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QEventLoop>
+#include <QFontMetrics>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QKeySequence>
 #include <QLabel>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
@@ -15,11 +20,6 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QTreeView>
-#include <QAction>
-#include <QHeaderView>
-#include <QFontMetrics>
-#include <QMenu>
-#include <QKeySequence>
 #include <QVBoxLayout>
 #include <iostream>
 
@@ -31,6 +31,7 @@
 #include "orbitrax/app/qt/CQtRunStatusBar.h"
 #include "orbitrax/app/qt/CStreamTreeModel.h"
 #include "orbitrax/app/qt/QtMenus.h"
+#include "orbitrax/dialogs/controls/qt/ModalRun.h"
 #include "orbitrax/engine/WindowMessages.h"
 #include "platform/MessageQueue.h"
 #include "platform/Trace.h"
@@ -75,7 +76,8 @@ CQtMainWindow::CQtMainWindow(QWidget* parent) : QMainWindow(parent) {
     m_tree->setFont(MenuFont());
     m_tree->setStyleSheet("QTreeView { background: black; color: white; }");
     m_tree->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(m_tree, &QTreeView::customContextMenuRequested, this, [this](const QPoint& at) { ShowTreeMenu(at); });
+    connect(m_tree, &QTreeView::customContextMenuRequested, this,
+            [this](const QPoint& at) { ShowTreeMenu(at); });
     m_runStatus = new CQtRunStatusBar(this);
     m_runStatus->hide();
     auto* centre = new QWidget(this);
@@ -163,11 +165,14 @@ void CQtMainWindow::BuildMenus() {
         // The recent-file item shows the newest file; with none it stays "Recent File", greyed.
         if (!m_menus) return;
         for (QAction* action : popup->actions()) {
-            if (!action->data().isValid() || action->data().toULongLong() != orbitrax::kCmdRecentFile) continue;
+            if (!action->data().isValid() || action->data().toULongLong() != orbitrax::kCmdRecentFile)
+                continue;
             const auto& entries = m_menus->RecentFiles().Entries();
             // A long path is shortened in its middle, so the menu stays on the small screen.
-            const QString path = QFontMetrics(MenuFont()).elidedText(QString::fromStdString(entries.empty() ? "" : entries.front()),
-                                                                      Qt::ElideMiddle, 360);
+            const QString path =
+                QFontMetrics(MenuFont())
+                    .elidedText(QString::fromStdString(entries.empty() ? "" : entries.front()),
+                                Qt::ElideMiddle, 360);
             action->setText(entries.empty() ? "Recent File" : "&1 " + path);
             action->setEnabled(!entries.empty());
         }
@@ -184,7 +189,8 @@ void CQtMainWindow::ShowTreeMenu(const QPoint& at) {
     hooks.query = [this](uintptr_t id) { return m_menus ? m_menus->Query(id) : CommandUi{}; };
     QMenu* menu = nullptr;
     if (m_treeModel->IsRoot(index)) {
-        if (m_instrument->PlayStreamType() == ts::StreamType::IsdbT) menu = MakePopup(IsdbtRootPopup(), hooks, this);
+        if (m_instrument->PlayStreamType() == ts::StreamType::IsdbT)
+            menu = MakePopup(IsdbtRootPopup(), hooks, this);
     } else if (!m_instrument->IsRecordMode() &&
                index.data(CStreamTreeModel::KindRole).toInt() == CStreamTreeModel::kPcrKind) {
         if (m_menus) {
@@ -221,8 +227,9 @@ void CQtMainWindow::Detach() {
     if (m_pumpTimer) m_pumpTimer->stop();
     m_queue = nullptr;
     m_frame = nullptr;
-    // The menus and the instrument go with the application.
+    // The menus, their dialogs and the instrument go with the application.
     m_menus = nullptr;
+    m_dialogs = nullptr;
     m_instrument = nullptr;
 }
 
@@ -296,18 +303,12 @@ void CQtMainWindow::ShowMessage(MessageKind kind, std::string_view text) {
         return;
     }
     platform::Trace("box: %.*s", static_cast<int>(text.size()), text.data());
-    switch (kind) {
-        case MessageKind::Information:
-            QMessageBox::information(this, "Orbitrax", Text(text));
-            break;
-        case MessageKind::Warning:
-            QMessageBox::warning(this, "Orbitrax", Text(text));
-            break;
-        case MessageKind::Error:
-            QApplication::beep();
-            QMessageBox::critical(this, "Orbitrax", Text(text));
-            break;
-    }
+    const QMessageBox::Icon icon = kind == MessageKind::Error     ? QMessageBox::Critical
+                                   : kind == MessageKind::Warning ? QMessageBox::Warning
+                                                                  : QMessageBox::Information;
+    if (kind == MessageKind::Error) QApplication::beep();
+    QMessageBox box(icon, "Orbitrax", Text(text), QMessageBox::Ok, this);
+    ExecModal(box);
 }
 
 Answer CQtMainWindow::Ask(MessageKind kind, std::string_view text, Buttons buttons, Answer defaultAnswer) {
@@ -343,7 +344,7 @@ Answer CQtMainWindow::Ask(MessageKind kind, std::string_view text, Buttons butto
         QPushButton* b = box.addButton(c.button);
         if (c.answer == defaultAnswer) box.setDefaultButton(b);
     }
-    box.exec();
+    ExecModal(box);
     for (const auto& c : choices) {
         if (box.clickedButton() == box.button(c.button)) return c.answer;
     }
@@ -360,7 +361,7 @@ ShutdownChoice CQtMainWindow::AskShutdown() {
     QPushButton* reboot = box.addButton("Reboot", QMessageBox::DestructiveRole);
     QPushButton* cancel = box.addButton("Cancel", QMessageBox::RejectRole);
     box.setDefaultButton(cancel);
-    box.exec();
+    ExecModal(box);
     if (box.clickedButton() == shutdown) return ShutdownChoice::Shutdown;
     if (box.clickedButton() == reboot) return ShutdownChoice::Reboot;
     return ShutdownChoice::Cancel;
@@ -479,7 +480,8 @@ void CQtMainWindow::ShowRemoteBar(bool on) {
 }
 
 void CQtMainWindow::ShowModulatorChannel(int channel) {
-    if (auto* a = m_optionBar->findChild<QAction*>("modulatorChannel")) a->setText(QString("CH %1").arg(channel));
+    if (auto* a = m_optionBar->findChild<QAction*>("modulatorChannel"))
+        a->setText(QString("CH %1").arg(channel));
 }
 
 void CQtMainWindow::ShowModulatorLock(bool locked) {

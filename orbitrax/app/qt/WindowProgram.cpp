@@ -7,7 +7,17 @@
 #include "orbitrax/app/CCardHardware.h"
 #include "orbitrax/app/ProgramSetup.h"
 #include "orbitrax/app/qt/CQtMainWindow.h"
+#include "orbitrax/dialogs/DialogContext.h"
+#include "orbitrax/dialogs/qt/CQtDialogs.h"
 #include "platform/TerminationSignals.h"
+
+CQtMainWindow::Attachment AttachWindow(CQtMainWindow& window, CApplication& app, UserDialogs& dialogs) {
+    CQtMainWindow::Attachment attached = window.Attach(app.MainWindow(), app.Frame());
+    window.SetFrameParts(&app.Menus(), &app.Instrument());
+    window.SetLayout(&app.PrivateSetting());
+    window.SetDialogs(&dialogs);
+    return attached;
+}
 
 int RunWindowProgram(const CCommandLine& line, int argc, char** argv) {
     QApplication qapp(argc, argv);
@@ -25,13 +35,14 @@ int RunWindowProgram(const CCommandLine& line, int argc, char** argv) {
         // The start-up's waits (the front-panel search) keep the window painted and its queue served.
         options.sleep = [](int ms) { CQtMainWindow::ServeFor(ms); };
         CApplication app(window, window, hardware, options);
-        const CQtMainWindow::Attachment attached = window.Attach(app.MainWindow(), app.Frame());
-        window.SetFrameParts(&app.Menus(), &app.Instrument());
-        window.SetLayout(&app.PrivateSetting());
+        // The menus' dialogs: the file dialogs and the instrument's, over the application's instrument.
+        orbitrax::dialogs::qt::CQtDialogs dialogs(&window, window, &app.PrivateSetting(), app.Instrument(),
+                                                  orbitrax::dialogs::DialogContextFor(app, &hardware.Card()));
+        const CQtMainWindow::Attachment attached = AttachWindow(window, app, dialogs);
         platform::CloseOnTerminationSignal(&app.MainWindow());
         window.show();
         window.raise();
-        window.activateWindow();  // the keys of the front panel go to the window that has the focus
+        window.activateWindow();            // the keys of the front panel go to the window that has the focus
         QCoreApplication::processEvents();  // on the screen before the start-up's first wait
         if (app.InitInstance() == kAppOk) {
             std::cerr << "orbitrax: started\n" << std::flush;

@@ -7,9 +7,11 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QSpinBox>
 #include <QVBoxLayout>
 
+#include "orbitrax/dialogs/DialogFormat.h"
+#include "orbitrax/dialogs/controls/qt/CQtNumericEdit.h"
+#include "orbitrax/dialogs/qt/CQtSpinEdit.h"
 #include "orbitrax/dialogs/qt/QtDialogKit.h"
 
 namespace orbitrax::dialogs::qt {
@@ -42,16 +44,14 @@ CQtCalibrationDialog::CQtCalibrationDialog(CCalibrationDialog& controller, QWidg
 
     const char* names[] = {"iCoarse", "iFine", "iOffset", "qCoarse", "qFine", "qOffset"};
     for (int f = 0; f < 6; ++f) {
-        auto* spin = new QSpinBox(this);
-        spin->setObjectName(names[f]);
         const CCalibrationDialog::Range r = CCalibrationDialog::FieldRange(F(f));
-        spin->setRange(r.min - 1, r.max + 1);  // one step beyond, for the card to refuse
+        auto* spin = new CQtSpinEdit(names[f], r.min, r.max, this);  // typing beyond is the card's to refuse
         spin->setEnabled(m_c.ValuesShown());
         m_fields[size_t(f)] = spin;
-        connect(spin, &QSpinBox::valueChanged, this, [this, f](int v) {
+        connect(spin->Edit(), &QLineEdit::textEdited, this, [this, f](const QString& t) {
             if (m_refreshing) return;
-            m_c.Change(F(f), v);
-            Refresh();
+            m_c.Change(F(f), int(ReadNumber(S(t))));
+            Refresh(f);
         });
     }
     auto* grid = new QGridLayout;
@@ -60,11 +60,14 @@ CQtCalibrationDialog::CQtCalibrationDialog(CCalibrationDialog& controller, QWidg
     for (int g = 0; g < 4; ++g) {
         grid->addWidget(new QLabel(groups[g], this), g, 0);
         grid->addWidget(m_fields[size_t(first[g])], g, 1);
-        if (first[g] == F::kICoarse || first[g] == F::kQCoarse) grid->addWidget(m_fields[size_t(first[g] + 1)], g, 2);
+        if (first[g] == F::kICoarse || first[g] == F::kQCoarse)
+            grid->addWidget(m_fields[size_t(first[g] + 1)], g, 2);
     }
     layout->addLayout(grid);
     auto* signal = new QCheckBox("Cal Signal", this);
     signal->setObjectName("calSignal");
+    for (QWidget* w : std::initializer_list<QWidget*>{m_channel, prev, next, signal})
+        w->setEnabled(m_c.ValuesShown());
     layout->addWidget(signal);
     OkCancel(this, layout, "Save");
 
@@ -84,11 +87,16 @@ CQtCalibrationDialog::CQtCalibrationDialog(CCalibrationDialog& controller, QWidg
     Refresh();
 }
 
-void CQtCalibrationDialog::Refresh() {
+void CQtCalibrationDialog::Refresh(int typing) {
     m_refreshing = true;
     m_channel->setCurrentIndex(m_c.ChannelIndex());
     DacValues v = m_c.Values();
-    for (int f = 0; f < 6; ++f) m_fields[size_t(f)]->setValue(FieldOf(v, f));
+    for (int f = 0; f < 6; ++f) {
+        CQtSpinEdit* field = m_fields[size_t(f)];
+        // "-" or "" on the way to a number reads as the 0 the card holds: the text stays as typed.
+        if (f == typing && field->Value() == FieldOf(v, f)) continue;
+        field->SetValue(FieldOf(v, f));
+    }
     m_refreshing = false;
 }
 

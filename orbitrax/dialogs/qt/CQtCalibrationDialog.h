@@ -1,5 +1,6 @@
 #pragma once
-// "ISDB-T Clibration" over CCalibrationDialog: every field change goes to the card at once.
+// "ISDB-T Clibration" over CCalibrationDialog: every field change goes to the card at once; a value the
+// card refuses is replaced by the card's. Without values from the card, only Save and Cancel work.
 
 #include <QDialog>
 #include <array>
@@ -8,9 +9,10 @@
 
 class QCheckBox;
 class QComboBox;
-class QSpinBox;
 
 namespace orbitrax::dialogs::qt {
+
+class CQtSpinEdit;
 
 class CQtCalibrationDialog : public QDialog {
 public:
@@ -19,11 +21,12 @@ public:
     void reject() override;  // "Cancel"
 
 private:
-    void Refresh();
+    // The card's values into the fields; `typing` keeps that field's text while it shows the same number.
+    void Refresh(int typing = -1);
 
     CCalibrationDialog& m_c;
     QComboBox* m_channel;
-    std::array<QSpinBox*, 6> m_fields{};
+    std::array<CQtSpinEdit*, 6> m_fields{};
     bool m_refreshing = false;
 };
 

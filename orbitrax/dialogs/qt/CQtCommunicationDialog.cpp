@@ -5,19 +5,24 @@
 #include <QGroupBox>
 #include <QVBoxLayout>
 
+#include "orbitrax/dialogs/controls/qt/CQtNumericEdit.h"
+#include "orbitrax/dialogs/qt/CQtSpinEdit.h"
 #include "orbitrax/dialogs/qt/QtDialogKit.h"
 
 namespace orbitrax::dialogs::qt {
 
-CQtCommunicationDialog::CQtCommunicationDialog(CCommunicationDialog& controller, UserInterface& ui, QWidget* parent)
+CQtCommunicationDialog::CQtCommunicationDialog(CCommunicationDialog& controller, UserInterface& ui,
+                                               QWidget* parent)
     : QDialog(parent), m_c(controller), m_ui(ui) {
     setWindowTitle("Communication");
     auto* layout = new QVBoxLayout(this);
     auto* network = new QGroupBox("Network", this);
     auto* netForm = new QFormLayout(network);
-    m_port = NumberEdit("port", false, network);
+    auto* port =
+        new CQtSpinEdit("port", CCommunicationDialog::kMinPort, CCommunicationDialog::kMaxPort, network);
+    m_port = port->Edit();
     m_port->setText(Q(m_c.PortText()));
-    netForm->addRow("Number", m_port);
+    netForm->addRow("Number", port);
     layout->addWidget(network);
     auto* term = new QGroupBox("Terminator", this);
     auto* termForm = new QFormLayout(term);

@@ -1,5 +1,8 @@
 #include "orbitrax/dialogs/qt/CQtInstrumentDialogs.h"
 
+#include <QDialog>
+
+#include "orbitrax/dialogs/controls/qt/ModalRun.h"
 #include "orbitrax/dialogs/qt/CQt1394ConnectDialog.h"
 #include "orbitrax/dialogs/qt/CQt1394ProbeDialog.h"
 #include "orbitrax/dialogs/qt/CQtCalibrationDialog.h"
@@ -30,7 +33,7 @@ bool CQtInstrumentDialogs::Run(QDialog& dialog) {
         m_driver(dialog);
         return dialog.result() == QDialog::Accepted;
     }
-    return dialog.exec() == QDialog::Accepted;
+    return ExecModal(dialog) == QDialog::Accepted;
 }
 
 bool CQtInstrumentDialogs::Clock(CClockDialog& d) {

@@ -3,20 +3,18 @@
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QLabel>
-#include <QSpinBox>
 #include <QVBoxLayout>
 
+#include "orbitrax/dialogs/qt/CQtSpinEdit.h"
 #include "orbitrax/dialogs/qt/QtDialogKit.h"
 
 namespace orbitrax::dialogs::qt {
 
 namespace {
 // The spin arrows stay in 16 to 255; a typed value beyond is the controller's to refuse.
-QSpinBox* SyncSpin(const QString& name, int64_t value, QWidget* parent) {
-    auto* spin = new QSpinBox(parent);
-    spin->setObjectName(name);
-    spin->setRange(0, 9999);
-    spin->setValue(int(value));
+CQtSpinEdit* SyncSpin(const QString& name, int64_t value, QWidget* parent) {
+    auto* spin = new CQtSpinEdit(name, 16, 255, parent);
+    spin->SetValue(value);
     return spin;
 }
 }  // namespace
@@ -59,8 +57,8 @@ void CQtNonTsSyncDialog::Refresh() {
 }
 
 void CQtNonTsSyncDialog::accept() {
-    m_c.SetInterval(m_interval->value());
-    m_c.SetWidth(m_width->value());
+    m_c.SetInterval(m_interval->Value());
+    m_c.SetWidth(m_width->Value());
     if (m_c.Accept(m_ui)) QDialog::accept();
 }
 

@@ -6,9 +6,10 @@
 #include "orbitrax/dialogs/CNonTsSyncDialog.h"
 
 class QCheckBox;
-class QSpinBox;
 
 namespace orbitrax::dialogs::qt {
+
+class CQtSpinEdit;
 
 class CQtNonTsSyncDialog : public QDialog {
 public:
@@ -21,9 +22,9 @@ private:
     CNonTsSyncDialog& m_c;
     UserInterface& m_ui;
     QCheckBox* m_psync;
-    QSpinBox* m_interval;
+    CQtSpinEdit* m_interval;
     QCheckBox* m_dvalid;
-    QSpinBox* m_width;
+    CQtSpinEdit* m_width;
 };
 
 }  // namespace orbitrax::dialogs::qt

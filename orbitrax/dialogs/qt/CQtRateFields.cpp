@@ -24,13 +24,14 @@ CQtRateFields::CQtRateFields(CRateFields& fields, UserInterface& ui, QWidget* pa
     row->addWidget(m_rate);
     row->addWidget(new QLabel("(Mbps)", this));
     connect(m_num, &QLineEdit::textEdited, this, [this](const QString& t) { m_fields.TypeNumerator(S(t)); });
-    connect(m_den, &QLineEdit::textEdited, this, [this](const QString& t) { m_fields.TypeDenominator(S(t)); });
+    connect(m_den, &QLineEdit::textEdited, this,
+            [this](const QString& t) { m_fields.TypeDenominator(S(t)); });
     connect(m_rate, &QLineEdit::textEdited, this, [this](const QString& t) { m_fields.TypeRate(S(t)); });
     connect(m_num, &QLineEdit::editingFinished, this, [this] { LeaveRatio(m_den); });
     connect(m_den, &QLineEdit::editingFinished, this, [this] { LeaveRatio(m_num); });
     connect(m_rate, &QLineEdit::editingFinished, this, [this] {
-        if (m_rate->text() == Q(m_fields.RateText())) return;  // left unchanged
-        m_fields.TypeRate(S(m_rate->text()));
+        if (m_rate->text() != Q(m_fields.RateText())) m_fields.TypeRate(S(m_rate->text()));
+        if (!m_fields.RateChanged()) return;  // left unchanged
         if (const char* e = m_fields.LeaveRate()) m_ui.ShowMessage(MessageKind::Error, e);
         Show();
     });

@@ -3,20 +3,23 @@
 #include <QBoxLayout>
 #include <QDialogButtonBox>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
+
+#include "orbitrax/dialogs/controls/qt/CQtNumericEdit.h"
 
 namespace orbitrax::dialogs::qt {
 
-QLineEdit* NumberEdit(const QString& name, bool decimal, QWidget* parent) {
-    auto* edit = new QLineEdit(parent);
+CQtNumericEdit* NumberEdit(const QString& name, bool decimal, QWidget* parent) {
+    auto* edit = new CQtNumericEdit(parent, decimal);
     edit->setObjectName(name);
-    const QRegularExpression pattern(decimal ? "-?[0-9]*\\.?[0-9]*" : "-?[0-9]*");
-    edit->setValidator(new QRegularExpressionValidator(pattern, edit));
     edit->setAlignment(Qt::AlignRight);
     return edit;
 }
 
 void SetReadOnly(QLineEdit* edit, bool readOnly) {
+    if (auto* number = qobject_cast<CQtNumericEdit*>(edit)) {
+        number->SetReadOnlyField(readOnly);
+        return;
+    }
     edit->setReadOnly(readOnly);
     edit->setBackgroundRole(readOnly ? QPalette::Button : QPalette::Base);
     edit->setAutoFillBackground(readOnly);

@@ -7,19 +7,27 @@
 #include <QString>
 #include <string>
 
+#include "orbitrax/dialogs/controls/qt/CQtNumericEdit.h"
+
 class QBoxLayout;
 class QDialogButtonBox;
 class UserInterface;
 
 namespace orbitrax::dialogs::qt {
 
-inline QString Q(const std::string& s) { return QString::fromStdString(s); }
-inline QString Q(const char* s) { return QString::fromUtf8(s); }
-inline std::string S(const QString& s) { return s.toStdString(); }
+inline QString Q(const std::string& s) {
+    return QString::fromStdString(s);
+}
+inline QString Q(const char* s) {
+    return QString::fromUtf8(s);
+}
+inline std::string S(const QString& s) {
+    return s.toStdString();
+}
 
-// A number field: digits and "-" (and "." when decimal); read-only fields look like the dialog face.
-// The numeric edit control with its ten-key pad takes this place once the window's shared controls are in.
-QLineEdit* NumberEdit(const QString& name, bool decimal = false, QWidget* parent = nullptr);
+// A number field: the numeric edit control (digits and "-", "." when decimal; Space opens the ten-key
+// pad); read-only fields look like the dialog face.
+CQtNumericEdit* NumberEdit(const QString& name, bool decimal = false, QWidget* parent = nullptr);
 void SetReadOnly(QLineEdit* edit, bool readOnly);
 
 // OK and Cancel under the dialog, wired to accept() and reject(); `okText` renames OK.

@@ -1,15 +1,20 @@
 // The frame's menu commands over a scripted face: the setting rows, the file commands, the packet size
-// that keeps the packet rate, the dialogs' values applied on Ok and nothing on Cancel, and the option
-// boards' failure texts.
+// that keeps the packet rate, the dialog commands handed to the face's dialogs (and logged by the
+// headless face, which has none), and the option boards' failure texts.
 
 #include "orbitrax/app/CMenuCommands.h"
 
 #include <gtest/gtest.h>
 
-#include "orbitrax/app/CKivaDoc.h"
-#include "orbitrax/engine/WindowMessages.h"
+#include <algorithm>
+#include <sstream>
+
 #include "FakeFrameFace.h"
 #include "InstrumentFixture.h"
+#include "orbitrax/app/CHeadlessFace.h"
+#include "orbitrax/app/CKivaDoc.h"
+#include "orbitrax/app/CommandTable.h"
+#include "orbitrax/engine/WindowMessages.h"
 #include "tests/support/StreamBuilder.h"
 #include "tests/support/TempFiles.h"
 
@@ -21,28 +26,16 @@ using namespace orbitrax;
 class TestDialogs : public UserDialogs {
 public:
     DialogResult answer = DialogResult::Ok;
-    FileChoice file;            // handed back by the file dialogs
-    FileChoice fileShown;       // what the last file dialog was given
-    ClockDialogValues clock;
-    OthersValues others;
-    TargetValues target;
-    PcrStressSetting stress;
-    PcrStressSetting stressShown;
-    TimerValues timer;
+    FileChoice file;                        // handed back by the file dialogs
+    FileChoice fileShown;                   // what the last file dialog was given
+    std::vector<uintptr_t> dialogCommands;  // the instrument's dialogs opened, by command
     int opened = 0;
 
     DialogResult SelectDataFile(FileChoice& c) override { return File(c); }
     DialogResult OpenPresetFile(FileChoice& c) override { return File(c); }
     DialogResult SavePresetFile(FileChoice& c) override { return File(c); }
     DialogResult SaveRecordFile(FileChoice& c) override { return File(c); }
-    DialogResult Clock(const CInstrument&, ClockDialogValues& v) override { return Give(v, clock); }
-    DialogResult Others(const CInstrument&, OthersValues& v) override { return Give(v, others); }
-    DialogResult Target(const CInstrument&, TargetValues& v) override { return Give(v, target); }
-    DialogResult Timer(const CInstrument&, TimerValues& v) override { return Give(v, timer); }
-    DialogResult PcrInaccuracy(const CInstrument&, PcrStressSetting& v) override {
-        stressShown = v;
-        return Give(v, stress);
-    }
+    void OpenDialog(uintptr_t command) override { dialogCommands.push_back(command); }
 
 private:
     DialogResult File(FileChoice& c) {
@@ -79,8 +72,7 @@ struct MenuFixture : InstrumentFixture {
     TestDialogs dialogs;
     FakeFrameFace face;
     platform::MessageQueue window;
-    std::time_t now = 1000;
-    CMenuCommands menus{inst, ui, face, window, CMenuCommands::Hooks{[this] { return &doc; }, [this] { return now; }}};
+    CMenuCommands menus{inst, ui, face, window, CMenuCommands::Hooks{[this] { return &doc; }}};
 };
 
 TEST(CMenuCommands, SettingRowsPerformTheirSetterAndUnknownCommandsPassOn) {
@@ -147,95 +139,42 @@ TEST(CMenuCommands, PacketSizeKeepsThePacketRateAndNonTsCountsBytes) {
     EXPECT_EQ(f.inst.Settings().m_rateDen, 9u);
 }
 
-TEST(CMenuCommands, DialogValuesAreAppliedOnOkAndNothingOnCancel) {
+// Each dialog of the menus (both modes, the tree's pop-ups, the option boards') is the face's to run:
+// the menus apply nothing of their own around it.
+TEST(CMenuCommands, DialogCommandsGoToTheFacesDialogs) {
     MenuFixture f;
     f.OpenClip();
-    f.dialogs.clock = {.rateNum = 2, .rateDen = 9, .clockSource = ClockSource::Internal, .esRateFixed = true};
-    f.dialogs.answer = DialogResult::Cancelled;
-    f.Command(kCmdClock);
-    EXPECT_EQ(f.inst.Settings().m_rateNum, 1u);
-    EXPECT_FALSE(f.inst.Settings().m_esRateFixed);
-    f.dialogs.answer = DialogResult::Ok;
-    f.Command(kCmdClock);
-    EXPECT_EQ(f.inst.Settings().m_rateNum, 2u);
-    EXPECT_EQ(f.inst.Settings().m_rateDen, 9u);
-    EXPECT_TRUE(f.inst.Settings().m_esRateFixed);
-
-    // A changed numeric format describes the file again in it.
-    EXPECT_EQ(f.doc.Description().items.at(0).label, "PAT PID:0x0, TblID:0x0, TSID:0x1, Prg:1");
-    f.dialogs.others = {.standard = f.inst.Settings().m_standard,
-                        .numeric = analysis::NumericFormat::Decimal,
-                        .externalStartStop = TriggerEdge::Rising,
-                        .spiOutput = false};
-    f.Command(kCmdOther);
-    EXPECT_EQ(f.inst.Settings().m_numeric, analysis::NumericFormat::Decimal);
-    EXPECT_EQ(f.inst.Settings().m_externalStartStop, TriggerEdge::Rising);
-    EXPECT_FALSE(f.inst.Settings().m_spiOutput);
-    EXPECT_EQ(f.doc.Description().items.at(0).label, "PAT PID:0, TblID:0, TSID:1, Prg:1");
+    const InstrumentSettings before = f.inst.Settings();
+    const std::vector<uintptr_t> ids = DialogCommandIds();
+    for (uintptr_t id : ids) {
+        SCOPED_TRACE(id);
+        EXPECT_NE(DialogCommandCaption(id), nullptr);
+        f.Command(id);
+    }
+    EXPECT_EQ(f.dialogs.dialogCommands, ids);
+    EXPECT_EQ(f.inst.Settings(), before);
+    EXPECT_TRUE(f.ui.Messages().empty());
+    for (uintptr_t id : {kCmdClock, kCmdTarget, kCmdTimer, kCmdOther, kCmdStatus, kCmdProbe, kCmdCalibration})
+        EXPECT_NE(std::find(ids.begin(), ids.end(), id), ids.end()) << id;
+    EXPECT_EQ(DialogCommandCaption(kCmdOpen), nullptr);  // the file dialogs are the frame's own
 }
 
-TEST(CMenuCommands, TargetIsRefusedDuringACaptureAndOtherwiseSetsEveryField) {
-    MenuFixture f;
-    f.EnterRecordMonitoring(OptionBoard::None);
-    f.dialogs.target = {.sizeMB = 200, .triggerPercent = 25, .ram = false, .ignoreDvalid = false,
-                        .bySize = true, .unlimited = true, .seconds = 90};
-    f.inst.SetRecording(true);
-    f.Command(kCmdTarget);
-    ASSERT_EQ(f.ui.Messages().size(), 1u);
-    EXPECT_EQ(f.ui.Messages()[0], kNotChangeableInRecording);
-    EXPECT_EQ(f.inst.Settings().m_recordSizeMB, 50);
-    f.inst.SetRecording(false);
-    f.Command(kCmdTarget);
-    EXPECT_EQ(f.inst.Settings().m_recordSizeMB, 200);
-    EXPECT_EQ(f.inst.Settings().m_triggerPercent, 25);
-    EXPECT_TRUE(f.inst.Settings().m_targetBySize);
-    EXPECT_TRUE(f.inst.Settings().m_unlimited);
-    EXPECT_EQ(f.inst.Settings().m_recordSeconds, 90);
-}
-
-TEST(CMenuCommands, TimerAsksForAFileThenStartsPlaybackWhenItsMomentComes) {
-    MenuFixture f;
-    f.Command(kCmdTimer);
-    ASSERT_EQ(f.ui.Messages().size(), 1u);
-    EXPECT_EQ(f.ui.Messages()[0], kSelectDataFile);
-    f.OpenClip();
-    f.dialogs.timer.startAt = 1005;
-    f.Command(kCmdTimer);
-    EXPECT_EQ(f.menus.TimerStart(), 1005);
+// Headless there are no dialogs: one log line says so, and nothing changes.
+TEST(CMenuCommands, HeadlessADialogCommandLogsThatItIsNotAvailable) {
+    InstrumentFixture fixture;
+    std::ostringstream log;
+    CHeadlessFace headless(log);
+    platform::MessageQueue window;
+    CKivaDoc doc{fixture.inst, "/tmp"};
+    CMenuCommands menus{fixture.inst, headless, headless, window, CMenuCommands::Hooks{[&] { return &doc; }}};
+    const InstrumentSettings before = fixture.inst.Settings();
     intptr_t result = 0;
-    f.now = 1004;
-    ASSERT_TRUE(f.menus.Handle({platform::WM_TIMER, CMenuCommands::kRunTimer, 0}, result));
-    std::vector<platform::Message> posted;
-    f.window.SetHandler([&](const platform::Message& m) {
-        posted.push_back(m);
-        return intptr_t(0);
-    });
-    f.window.PumpFor(std::chrono::milliseconds(0));
-    EXPECT_TRUE(posted.empty());
-    f.now = 1005;
-    f.menus.Handle({platform::WM_TIMER, CMenuCommands::kRunTimer, 0}, result);
-    f.window.PumpFor(std::chrono::milliseconds(0));
-    ASSERT_EQ(posted.size(), 1u);
-    EXPECT_EQ(posted[0].msg, platform::WM_COMMAND);
-    EXPECT_EQ(posted[0].wParam, kCmdPlay);
-}
-
-TEST(CMenuCommands, PcrStressIsAppliedToTheChosenItemAndRefusedWhileAnotherPidIsStressed) {
-    MenuFixture f;
-    f.OpenClip();
-    f.menus.SetChosenPcrItem(0x101, 0x100);
-    f.dialogs.stress = {.on = true, .pid = 0x101, .pid2 = 0x100, .amplitude = 100};
-    f.Command(kCmdPcrAccuracy);
-    EXPECT_EQ(f.dialogs.stressShown.pid, 0x101);
-    EXPECT_EQ(f.dialogs.stressShown.pid2, 0x100);
-    EXPECT_TRUE(f.inst.Settings().m_pcrStressOn);
-    EXPECT_EQ(f.face.stressPid, 0x101);
-
-    f.menus.SetChosenPcrItem(0x201, 0x200);
-    f.Command(kCmdPcrAccuracy);
-    ASSERT_EQ(f.ui.Messages().size(), 1u);
-    EXPECT_EQ(f.ui.Messages()[0], kStressAlreadyApplied);
-    EXPECT_EQ(f.inst.Settings().m_pcrStressPid, 0x101);
+    EXPECT_TRUE(menus.Handle(CommandMessage(kCmdClock), result));
+    EXPECT_TRUE(menus.Handle(CommandMessage(kCmdOpen), result));
+    EXPECT_EQ(log.str(),
+              "orbitrax: \"Clock\" dialog: not available headless\n"
+              "orbitrax: \"Select File\" dialog: not available headless\n");
+    EXPECT_EQ(fixture.inst.Settings(), before);
 }
 
 TEST(CMenuCommands, Smpte310mPortRefusesAnExternalClockInPlayMode) {

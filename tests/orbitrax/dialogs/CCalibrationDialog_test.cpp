@@ -109,6 +109,26 @@ TEST(CalibrationDialog, SaveAndCancelAskFirstAndStayOpenOnAFailedExit) {
     EXPECT_EQ(card.calls.back(), "load");
 }
 
+// A card that never went into calibration mode (no card, or a card that refused) would answer every
+// "leave calibration mode" with a failure and keep the dialog open for good.
+TEST(CalibrationDialog, ACardThatNeverEnteredCalibrationModeLetsTheDialogClose) {
+    FakeCalibration refusing;
+    refusing.enterResult = -1;
+    ScriptedUserInterface ui;
+    CCalibrationDialog d(refusing, ui);
+    d.Open();
+    d.Change(CCalibrationDialog::kICoarse, 3);
+    d.Next();
+    d.SetCalSignal(true);
+    ui.QueueAnswer(Answer::Cancel);
+    EXPECT_FALSE(d.Cancel());  // the question is still asked
+    ui.QueueAnswer(Answer::Ok);
+    EXPECT_TRUE(d.Cancel());
+    EXPECT_TRUE(d.Save());
+    EXPECT_EQ(refusing.calls, std::vector<std::string>{"enter"});
+    EXPECT_EQ(ui.Messages(), std::vector<std::string>{kMsgEnterCal});
+}
+
 TEST(CalibrationPasswordDialog, OnlyTheExactPasswordOpens) {
     ScriptedUserInterface ui;
     CCalibrationPasswordDialog d(kDefaultCalibrationPassword);

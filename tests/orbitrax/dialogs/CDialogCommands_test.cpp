@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "orbitrax/app/CommandTable.h"
+#include "orbitrax/dialogs/C1394ConnectDialog.h"
+#include "orbitrax/dialogs/CCalibrationDialog.h"
+#include "orbitrax/dialogs/CCalibrationPasswordDialog.h"
 #include "orbitrax/dialogs/CClockDialog.h"
 #include "orbitrax/dialogs/CDefaultClockDialog.h"
 #include "orbitrax/dialogs/CIsdbDialog.h"
@@ -21,10 +25,11 @@ namespace {
 using test::ScriptedDialogs;
 
 struct CommandsFixture : InstrumentFixture {
-    CommandsFixture() : window([this](const platform::Message& m) -> intptr_t {
-        posted.push_back(m);
-        return 0;
-    }) {
+    CommandsFixture()
+        : window([this](const platform::Message& m) -> intptr_t {
+              posted.push_back(m);
+              return 0;
+          }) {
         inst.SetMainWindow(&window);
     }
     CDialogCommands Commands(const std::function<void(CDialogCommands::Context&)>& fill = {}) {
@@ -59,9 +64,10 @@ TEST(DialogCommands, EachCommandOpensItsDialogAndOthersAreLeftToTheFrame) {
             return &info;
         };
     });
-    const uintptr_t commands[] = {kCmdClock,      kCmdStartStop,       kCmdSyncNonTs,   kCmdPcrInitial,
-                                  kCmdPcrAccuracy, kCmdIsdbtInformation, kCmdRfParameter, kCmdRfClockSource,
-                                  kCmdOther,      kCmdCommunication,   kCmdStatus,      kCmdTimer,
+    const uintptr_t commands[] = {kCmdClock,           kCmdStartStop,     kCmdSyncNonTs,
+                                  kCmdPcrInitial,      kCmdPcrAccuracy,   kCmdIsdbtInformation,
+                                  kCmdRfParameter,     kCmdRfClockSource, kCmdOther,
+                                  kCmdCommunication,   kCmdStatus,        kCmdTimer,
                                   kCmdModulatorChannel};
     for (uintptr_t id : commands) {
         SCOPED_TRACE(id);
@@ -72,8 +78,16 @@ TEST(DialogCommands, EachCommandOpensItsDialogAndOthersAreLeftToTheFrame) {
     bool handled = true;
     c.Handle(CommandMessage(kCmdPlay), handled);
     EXPECT_FALSE(handled);
-    EXPECT_TRUE(CDialogCommands::Owns(kCmdTarget));
     EXPECT_FALSE(CDialogCommands::Owns(kCmdStop));
+}
+
+// The menus hand these commands to the dialogs by the frame's own list: the two lists are one.
+TEST(DialogCommands, OwnEveryDialogCommandOfTheMenus) {
+    for (uintptr_t id : DialogCommandIds()) EXPECT_TRUE(CDialogCommands::Owns(id)) << id;
+    for (uintptr_t id = 0; id < 65536; ++id) {
+        if (!CDialogCommands::Owns(id)) continue;
+        EXPECT_NE(DialogCommandCaption(id), nullptr) << id;
+    }
 }
 
 TEST(DialogCommands, ClockOkAppliesAndCancelChangesNothing) {
@@ -169,7 +183,8 @@ TEST(DialogCommands, PcrAccuracyRefusesAnotherPidAndMarksTheAppliedOne) {
 
 TEST(DialogCommands, OthersOpensIsdbAndTdtTotWhichStoreAtTheirOwnOk) {
     CommandsFixture f;
-    CDialogCommands c = f.Commands([](CDialogCommands::Context& x) { x.now = [] { return std::time_t(0); }; });
+    CDialogCommands c =
+        f.Commands([](CDialogCommands::Context& x) { x.now = [] { return std::time_t(0); }; });
     f.dialogs.isdb = [](CIsdbDialog& d) {
         d.SetConvert(false);
         return true;
@@ -191,7 +206,8 @@ TEST(DialogCommands, OthersOpensIsdbAndTdtTotWhichStoreAtTheirOwnOk) {
 TEST(DialogCommands, TargetCancelGivesBackTheMedium) {
     CommandsFixture f;
     f.inst.SetRecordMode(true);
-    CDialogCommands c = f.Commands([](CDialogCommands::Context& x) { x.ramBufferBytes = [] { return uint64_t(1) << 30; }; });
+    CDialogCommands c =
+        f.Commands([](CDialogCommands::Context& x) { x.ramBufferBytes = [] { return uint64_t(1) << 30; }; });
     f.dialogs.target = [](CTargetDialog& d) {
         d.ChooseMedium(true);
         return false;
@@ -200,6 +216,74 @@ TEST(DialogCommands, TargetCancelGivesBackTheMedium) {
     EXPECT_FALSE(f.inst.Settings().m_ramSource);
     EXPECT_TRUE(f.engine.Called("alloc-ram"));
     EXPECT_TRUE(f.engine.Called("free-ram"));
+}
+
+TEST(DialogCommands, TargetGivesTheInputTimeToBeMeasuredFirst) {
+    CommandsFixture f;
+    f.inst.SetRecordMode(true);
+    uint64_t rate = 0;
+    std::vector<int> waits;
+    CDialogCommands c = f.Commands([&](CDialogCommands::Context& x) {
+        x.recordRateBps = [&] { return rate; };
+        x.wait = [&](int ms) {
+            waits.push_back(ms);
+            rate = 8388608;  // measured meanwhile
+        };
+    });
+    int64_t seconds = -1;
+    f.dialogs.target = [&](CTargetDialog& d) {
+        d.SetSizeMB(10);
+        seconds = d.Seconds();  // at the rate measured during the wait
+        return false;
+    };
+    f.Run(c, kCmdTarget);
+    EXPECT_EQ(waits, std::vector<int>{1100});
+    EXPECT_EQ(seconds, 10);
+    f.Run(c, kCmdTarget);
+    EXPECT_EQ(waits.size(), 1u);  // a known rate: no wait
+}
+
+TEST(DialogCommands, TheModulatorsChannelDisplayBeepsForTheSpiInputInRecordMode) {
+    CommandsFixture f;
+    CDialogCommands c = f.Commands();
+    f.inst.SetOptionBoard(OptionBoard::IsdbtModulator);
+    f.inst.SetRecordMode(true);
+    f.inst.SetRecordFromSpi(true);
+    f.Run(c, kCmdModulatorChannel);
+    EXPECT_EQ(f.dialogs.opened, 0);
+    EXPECT_EQ(f.ui.ErrorBeeps(), 1);
+    f.inst.SetRecordFromSpi(false);
+    f.Run(c, kCmdModulatorChannel);
+    EXPECT_EQ(f.dialogs.opened, 1);
+}
+
+// Without the option cards' operations the dialogs open and answer as for a card without nodes, or a card
+// whose every operation fails.
+TEST(DialogCommands, OptionDialogsWithoutTheirCardsOperations) {
+    CommandsFixture f;
+    CDialogCommands c = f.Commands();
+    f.dialogs.ieee1394Connect = [&f](C1394ConnectDialog& d) {
+        EXPECT_TRUE(d.Nodes().empty());
+        EXPECT_FALSE(d.Accept(f.ui));
+        return false;
+    };
+    f.Run(c, kCmdPtoPConnect);
+    EXPECT_EQ(f.ui.Messages(), std::vector<std::string>{kSelectInstrument});
+    EXPECT_FALSE(f.inst.Ieee1394().Connected());
+
+    f.ui.Clear();
+    f.dialogs.calibrationPassword = [&f](CCalibrationPasswordDialog& d) {
+        d.Type(kDefaultCalibrationPassword);
+        return d.Accept(f.ui);
+    };
+    f.dialogs.calibration = [&f](CCalibrationDialog& d) {
+        EXPECT_FALSE(d.ValuesShown());
+        f.ui.QueueAnswer(Answer::Ok);
+        return d.Cancel();
+    };
+    f.Run(c, kCmdCalibration);
+    EXPECT_EQ(f.ui.Messages(), std::vector<std::string>{kMsgEnterCal});
+    EXPECT_EQ(f.dialogs.opened, 3);
 }
 
 TEST(DialogCommands, RfParameterSetsTheModulatorsChannel) {

@@ -4,6 +4,7 @@
 
 #include "orbitrax/app/CRegistrySettings.h"
 #include "orbitrax/dialogs/controls/qt/CQtFileSelector.h"
+#include "orbitrax/dialogs/controls/qt/ModalRun.h"
 #include "platform/DriveMap.h"
 
 namespace {
@@ -11,11 +12,16 @@ namespace {
 constexpr char kPresetFilter[] = "Preset Files (*.set);;All Files (*.*)";
 constexpr char kRecordFilter[] = "Ts File (*.trp *.ts);;All Files (*.*)";
 
-QString Host(const std::string& path) { return QString::fromStdString(platform::Drives().ToHost(path)); }
-std::string Instrument(const QString& host) { return platform::Drives().ToWindows(host.toStdString()); }
+QString Host(const std::string& path) {
+    return QString::fromStdString(platform::Drives().ToHost(path));
+}
+std::string Instrument(const QString& host) {
+    return platform::Drives().ToWindows(host.toStdString());
+}
 
 // The toolkit's dialog, with the default extension added to a name typed without one.
-DialogResult Run(QWidget* parent, bool save, const QString& filter, const char* extension, FileChoice& choice) {
+DialogResult Run(QWidget* parent, bool save, const QString& filter, const char* extension,
+                 FileChoice& choice) {
     QFileDialog dialog(parent);
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
@@ -24,7 +30,8 @@ DialogResult Run(QWidget* parent, bool save, const QString& filter, const char* 
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     if (!choice.folder.empty()) dialog.setDirectory(Host(choice.folder));
     if (!choice.path.empty()) dialog.selectFile(Host(choice.path));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return DialogResult::Cancelled;
+    if (ExecModal(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return DialogResult::Cancelled;
     choice.path = Instrument(dialog.selectedFiles().front());
     choice.folder = Instrument(dialog.directory().absolutePath());
     return DialogResult::Ok;
@@ -35,7 +42,7 @@ DialogResult Run(QWidget* parent, bool save, const QString& filter, const char* 
 DialogResult CQtFileDialogs::SelectDataFile(FileChoice& choice) {
     CPrivateSetting fallback;
     CQtFileSelector selector(choice.folder, m_layout ? *m_layout : fallback, m_parent);
-    if (selector.exec() != QDialog::Accepted) return DialogResult::Cancelled;
+    if (ExecModal(selector) != QDialog::Accepted) return DialogResult::Cancelled;
     choice.path = selector.ChosenPath();
     choice.folder = selector.Folder();
     return DialogResult::Ok;

@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 
 #include "orbitrax/dialogs/controls/qt/CQtTenKeyPad.h"
+#include "orbitrax/dialogs/controls/qt/ModalRun.h"
 
 CQtNumericEdit::CQtNumericEdit(QWidget* parent, bool decimal) : QLineEdit(parent), m_model(decimal) {}
 
@@ -43,24 +44,42 @@ void CQtNumericEdit::Store() {
     if (m_model.Modified()) setModified(true);
 }
 
+void CQtNumericEdit::StoreEdited(const QString& before) {
+    Store();
+    if (text() != before) Q_EMIT textEdited(text());
+}
+
 bool CQtNumericEdit::OpenPad() {
     if (m_model.ReadOnly()) return false;
     CQtTenKeyPad pad(this);
-    if (pad.exec() != QDialog::Accepted) return false;
+    if (ExecModal(pad) != QDialog::Accepted) return false;
+    const QString before = text();
+    Load();
     m_model.TakePadText(pad.Text());
-    Store();
+    StoreEdited(before);
     return true;
 }
 
 void CQtNumericEdit::keyPressEvent(QKeyEvent* event) {
+    const QString before = text();
     Load();
     bool handled = true;
     switch (event->key()) {
-        case Qt::Key_Space: OpenPad(); return;
-        case Qt::Key_Left: m_model.Press(CNumericEdit::Key::Left); break;
-        case Qt::Key_Right: m_model.Press(CNumericEdit::Key::Right); break;
-        case Qt::Key_Up: m_model.Press(CNumericEdit::Key::Up); break;
-        case Qt::Key_Down: m_model.Press(CNumericEdit::Key::Down); break;
+        case Qt::Key_Space:
+            OpenPad();
+            return;
+        case Qt::Key_Left:
+            m_model.Press(CNumericEdit::Key::Left);
+            break;
+        case Qt::Key_Right:
+            m_model.Press(CNumericEdit::Key::Right);
+            break;
+        case Qt::Key_Up:
+            m_model.Press(CNumericEdit::Key::Up);
+            break;
+        case Qt::Key_Down:
+            m_model.Press(CNumericEdit::Key::Down);
+            break;
         case Qt::Key_Backspace:
             if (!m_model.Type('\b')) QApplication::beep();
             break;
@@ -78,5 +97,5 @@ void CQtNumericEdit::keyPressEvent(QKeyEvent* event) {
         QLineEdit::keyPressEvent(event);
         return;
     }
-    Store();
+    StoreEdited(before);
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The numeric edit control: a line edit over CNumericEdit. Space opens the ten-key pad; the arrows step
-// the digits; refused characters beep. Read-only fields take the button face's colour.
+// the digits; refused characters beep. Read-only fields take the button face's colour. Whatever the user
+// changes (typing, the arrows, the pad's ENT) is told as textEdited, as for typing into a plain line edit.
 
 #include <QLineEdit>
 
@@ -23,8 +24,9 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    void Load();   // the view's text and selection into the model
-    void Store();  // and back
+    void Load();                              // the view's text and selection into the model
+    void Store();                             // and back
+    void StoreEdited(const QString& before);  // and tell a change the user made
 
     CNumericEdit m_model;
 };

@@ -36,6 +36,8 @@ CQtTenKeyPad::CQtTenKeyPad(QWidget* parent) : QDialog(parent) {
         }
     }
     box->addLayout(grid);
+    // ENT is the pad's OK: Enter presses it wherever the focus is.
+    m_buttons["ENT"]->setDefault(true);
     m_buttons["ENT"]->setFocus();
 }
 
@@ -68,11 +70,21 @@ void CQtTenKeyPad::keyPressEvent(QKeyEvent* event) {
     CTenKeyPad::Direction direction{};
     bool arrow = true;
     switch (key) {
-        case Qt::Key_Left: direction = CTenKeyPad::Direction::Left; break;
-        case Qt::Key_Right: direction = CTenKeyPad::Direction::Right; break;
-        case Qt::Key_Up: direction = CTenKeyPad::Direction::Up; break;
-        case Qt::Key_Down: direction = CTenKeyPad::Direction::Down; break;
-        default: arrow = false; break;
+        case Qt::Key_Left:
+            direction = CTenKeyPad::Direction::Left;
+            break;
+        case Qt::Key_Right:
+            direction = CTenKeyPad::Direction::Right;
+            break;
+        case Qt::Key_Up:
+            direction = CTenKeyPad::Direction::Up;
+            break;
+        case Qt::Key_Down:
+            direction = CTenKeyPad::Direction::Down;
+            break;
+        default:
+            arrow = false;
+            break;
     }
     if (arrow) {
         // The focused button is known by its text; on the display field the arrows do nothing.

@@ -6,9 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
-#include <QLabel>
 #include <QApplication>
 #include <QDir>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTest>
@@ -97,7 +97,7 @@ struct WindowFixture : AppFirst, InstrumentFixture {
     test::TempDir dir;
     CKivaDoc doc{inst, dir.Path()};
     platform::MessageQueue queue;
-    CMenuCommands menus{inst, ui, window, queue, CMenuCommands::Hooks{[this] { return &doc; }, {}}};
+    CMenuCommands menus{inst, ui, window, queue, CMenuCommands::Hooks{[this] { return &doc; }}};
 };
 
 TEST(QtMenus, MenusHoldTheModelsItemsInBothModesForEveryBoard) {
@@ -105,7 +105,8 @@ TEST(QtMenus, MenusHoldTheModelsItemsInBothModesForEveryBoard) {
     for (int b = 0; b <= 7; ++b) {
         const auto board = static_cast<OptionBoard>(b);
         for (SystemMode mode : {SystemMode::Play, SystemMode::Record}) {
-            SCOPED_TRACE(std::string(orbitrax::OptionBoardName(board)) + (mode == SystemMode::Play ? " play" : " record"));
+            SCOPED_TRACE(std::string(orbitrax::OptionBoardName(board)) +
+                         (mode == SystemMode::Play ? " play" : " record"));
             f.inst.SetOptionBoard(board);
             f.inst.SetSystemMode(mode);
             f.inst.SetRecordMode(mode == SystemMode::Record);
@@ -154,7 +155,8 @@ TEST(QtMenus, FunctionKeysPostPlayRecordAndStop) {
     ASSERT_TRUE(QTest::qWaitForWindowActive(&f.window));
     for (Qt::Key key : {Qt::Key_F9, Qt::Key_F10, Qt::Key_F11}) QTest::keyClick(&f.window, key);
     f.queue.PumpFor(std::chrono::milliseconds(0));
-    EXPECT_EQ(commands, (std::vector<uintptr_t>{orbitrax::kCmdPlay, orbitrax::kCmdRecord, orbitrax::kCmdStop}));
+    EXPECT_EQ(commands,
+              (std::vector<uintptr_t>{orbitrax::kCmdPlay, orbitrax::kCmdRecord, orbitrax::kCmdStop}));
 }
 
 TEST(QtMenus, OptionBarsAndPicturesOfEachMode) {

@@ -12,14 +12,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSpinBox>
 #include <QTimeEdit>
+#include <QToolButton>
 #include <QTreeWidget>
 
 #include "orbitrax/dialogs/CDialogCommands.h"
+#include "orbitrax/dialogs/DialogTexts.h"
 #include "orbitrax/dialogs/I1394Link.h"
 #include "orbitrax/dialogs/IIsdbtCalibration.h"
-#include "orbitrax/dialogs/DialogTexts.h"
 #include "orbitrax/dialogs/qt/CQtTimerDialog.h"
 #include "tests/orbitrax/app/InstrumentFixture.h"
 
@@ -53,9 +53,19 @@ void SetText(QDialog& d, const char* name, const QString& text) {
     if (QLineEdit* e = Child<QLineEdit>(d, name)) e->setText(text);
 }
 
+// As the user types it: the text, told to the view.
+void Type(QDialog& d, const char* name, const QString& text) {
+    if (QLineEdit* e = Child<QLineEdit>(d, name)) {
+        e->setText(text);
+        Q_EMIT e->textEdited(text);
+    }
+}
+
 class FakeLink : public I1394Link {
 public:
-    std::vector<Ieee1394Node> RefreshCatalog() override { return {{"Sony", "DSR-45"}, {"Panasonic", "TU-MHD"}}; }
+    std::vector<Ieee1394Node> RefreshCatalog() override {
+        return {{"Sony", "DSR-45"}, {"Panasonic", "TU-MHD"}};
+    }
     bool TunerAllowed() const override { return true; }
     int Connect() override { return 0; }
     int Disconnect() override { return 0; }
@@ -125,6 +135,11 @@ TEST(QtDialogs, ClockShowsTheSettingsAppliesOnOkAndNothingOnCancel) {
         EXPECT_EQ(Child<QLineEdit>(d, "rate")->text(), "27.000000");
         Child<QAbstractButton>(d, "source1")->click();
         EXPECT_TRUE(Child<QPushButton>(d, "reference")->isEnabled());
+        // A rate typed key by key (each key told to the view) becomes a ratio when the field is left.
+        Type(d, "rate", "9");
+        Q_EMIT Child<QLineEdit>(d, "rate")->editingFinished();
+        EXPECT_EQ(Child<QLineEdit>(d, "denominator")->text(), "3");
+        EXPECT_EQ(Child<QLineEdit>(d, "rate")->text(), "9.000000");
         SetText(d, "denominator", "2");
         Q_EMIT Child<QLineEdit>(d, "denominator")->editingFinished();
         EXPECT_EQ(Child<QLineEdit>(d, "rate")->text(), "13.500000");
@@ -228,11 +243,11 @@ TEST(QtDialogs, StartStopPositions) {
 TEST(QtDialogs, NonTsSyncAndPcrInitialValue) {
     QtFixture f;
     f.Command(kCmdSyncNonTs, [](QDialog& d) {
-        EXPECT_FALSE(Child<QSpinBox>(d, "interval")->isEnabled());
+        EXPECT_FALSE(Child<QLineEdit>(d, "interval")->isEnabled());
         Child<QCheckBox>(d, "psync")->setChecked(true);
         Child<QCheckBox>(d, "dvalid")->setChecked(true);
-        EXPECT_TRUE(Child<QSpinBox>(d, "width")->isEnabled());
-        Child<QSpinBox>(d, "width")->setValue(100);
+        EXPECT_TRUE(Child<QLineEdit>(d, "width")->isEnabled());
+        SetText(d, "width", "100");
         Shot(d, "non_ts_sync");
         d.accept();
     });
@@ -301,9 +316,9 @@ TEST(QtDialogs, IsdbtDialogs) {
             d.accept();
             return;
         }
-        Child<QSpinBox>(d, "iCoarse")->setValue(16);  // refused by the card
-        EXPECT_EQ(Child<QSpinBox>(d, "iCoarse")->value(), 0);
-        Child<QSpinBox>(d, "iFine")->setValue(200);
+        Type(d, "iCoarse", "16");  // refused by the card
+        EXPECT_EQ(Child<QLineEdit>(d, "iCoarse")->text(), "0");
+        Type(d, "iFine", "200");
         Child<QPushButton>(d, "next")->click();
         EXPECT_EQ(Child<QComboBox>(d, "channel")->currentText(), "14");
         Shot(d, "calibration");
@@ -355,6 +370,12 @@ TEST(QtDialogs, CommunicationAndStatus) {
     QtFixture f;
     f.Command(kCmdCommunication, [](QDialog& d) {
         EXPECT_EQ(Child<QLineEdit>(d, "port")->text(), "49152");
+        // The arrows step within the port range; typing is not held to it (OK refuses what lies outside).
+        Child<QToolButton>(d, "portDown")->click();
+        EXPECT_EQ(Child<QLineEdit>(d, "port")->text(), "49151");
+        SetText(d, "port", "65535");
+        Child<QToolButton>(d, "portUp")->click();
+        EXPECT_EQ(Child<QLineEdit>(d, "port")->text(), "65535");
         SetText(d, "port", "1023");
         d.accept();
         EXPECT_EQ(d.result(), QDialog::Rejected);

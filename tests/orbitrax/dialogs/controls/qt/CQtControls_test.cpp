@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include "orbitrax/app/CRegistrySettings.h"
@@ -66,6 +67,31 @@ TEST(CQtNumericEdit, KeysGoThroughTheModel) {
     edit.SetReadOnlyField(true);
     QTest::keyClick(&edit, Qt::Key_8);
     EXPECT_EQ(edit.text(), "1.7");
+}
+
+// A dialog hears of every change the user makes, as with a plain line edit: typed, stepped, or from the
+// pad that Space opens (typed on the keyboard, Enter for ENT).
+TEST(CQtNumericEdit, TellsEveryChangeTheUserMakesAndSpaceOpensThePad) {
+    App();
+    CQtNumericEdit edit(nullptr, true);
+    QStringList told;
+    QObject::connect(&edit, &QLineEdit::textEdited, [&](const QString& t) { told << t; });
+    edit.SetValue(5);
+    QTest::keyClick(&edit, Qt::Key_End);
+    QTest::keyClick(&edit, Qt::Key_0);
+    edit.setSelection(0, 1);
+    QTest::keyClick(&edit, Qt::Key_Up);
+    QTimer::singleShot(0, [] {
+        auto* pad = qobject_cast<CQtTenKeyPad*>(QApplication::activeModalWidget());
+        ASSERT_NE(pad, nullptr);
+        EXPECT_EQ(pad->Display()->text(), "");
+        for (Qt::Key k : {Qt::Key_1, Qt::Key_3, Qt::Key_Period, Qt::Key_5, Qt::Key_Return})
+            QTest::keyClick(pad, k);
+    });
+    QTest::keyClick(&edit, Qt::Key_Space);
+    EXPECT_EQ(edit.text(), "13.5");
+    EXPECT_TRUE(edit.isModified());
+    EXPECT_EQ(told, (QStringList{"50", "60", "13.5"}));  // SetValue is the program's, not told
 }
 
 TEST(CQtFileSelector, ListsTheFolderSortsByHeaderAndStoresTheLayout) {
