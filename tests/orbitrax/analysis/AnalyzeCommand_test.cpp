@@ -193,7 +193,9 @@ TEST(AnalyzeCommand, JsonIsNestedWithNullsForWhatIsAbsent) {
                              "\"name\": \"PMT\",", "\"table_id\": 2,", "\"label\": \"PMT PID:0x100, TblID:0x2, PrgNo:0x1\","})
         EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n" << r.out;
     EXPECT_EQ(r.out.find("icon"), std::string::npos);
-    EXPECT_EQ(r.out.find("255"), std::string::npos);
+    // No stand-in numbers for what is absent (the temporary file's name may hold any digits).
+    EXPECT_EQ(r.out.find(": 255"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find(": -1"), std::string::npos) << r.out;
 }
 
 // ---- against a muxer nobody here wrote ---------------------------------------------------------
