@@ -15,6 +15,7 @@ CFileListRecordEngine::~CFileListRecordEngine() {
 }
 
 int CFileListRecordEngine::Start(FileListRecordSettings settings) {
+    std::lock_guard<std::mutex> g(m_startStop);
     if (m_thread.joinable()) {
         if (!m_exited->load()) return -1;
         m_thread.join();
@@ -40,6 +41,7 @@ int CFileListRecordEngine::Start(FileListRecordSettings settings) {
 }
 
 void CFileListRecordEngine::Stop(int pollMs) {
+    std::lock_guard<std::mutex> g(m_startStop);
     m_control.runState = 0;
     // The thread may wait in the source for input that does not come: stopping the source ends the wait.
     while (!m_finished->load()) {

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 #include "orbitrax/engine/FileListRecord.h"
@@ -23,7 +24,7 @@ public:
     // Starts the thread; -1 while a run goes on (or its thread is still inside its end message).
     int Start(FileListRecordSettings settings);
     // Ends the run (what was taken is written) and waits for it. Safe from the handler of the thread's
-    // own code-4 message.
+    // own code-4 message, and from more than one thread (the hardware event monitor stops a run too).
     void Stop(int pollMs = 10);
     bool Running() const { return !m_finished->load(); }
     FileListPosition Position() const { return {m_control.entry.load(), m_control.offset.load()}; }
@@ -38,6 +39,7 @@ private:
     std::shared_ptr<std::atomic<bool>> m_finished = std::make_shared<std::atomic<bool>>(true);
     std::shared_ptr<std::atomic<bool>> m_exited = std::make_shared<std::atomic<bool>>(true);
     std::atomic<int> m_lastResult{0};
+    std::mutex m_startStop;
     std::thread m_thread;
 };
 

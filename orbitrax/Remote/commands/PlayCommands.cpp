@@ -2,6 +2,7 @@
 // refusal is -200 with the instrument's text and leaves the setting as it was.
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -376,16 +377,51 @@ constexpr StartRefusal kStartRefusals[] = {
     {kWrongMode, "Mode unmatch"},
 };
 
+// With RAM source the file, or failing that its start-to-stop range, must fit the RAM buffer.
+bool FitsRamBuffer(const CInstrument& inst)
+{
+    const InstrumentSettings& s = inst.Settings();
+    if (!s.m_ramSource)
+        return true;
+    uint64_t size = 0;
+    inst.Engine().RamBufferData(size);
+    struct stat st {};
+    if (::stat(HostPath(inst.CurrentFile()).c_str(), &st) == 0 && static_cast<uint64_t>(st.st_size) <= size)
+        return true;
+    const uint64_t units = s.m_stopPos >= s.m_startPos ? s.m_stopPos - s.m_startPos + 1 : 1;
+    const uint64_t unitBytes = s.m_positionUnit == PositionUnit::SuperFrames ? 78336
+                               : s.m_positionUnit == PositionUnit::Bytes      ? 1
+                                                                              : std::max(s.m_defaultPacketSize, 1);
+    return units * unitBytes <= size;
+}
+
+// 0 when a start may be asked of the main window, else the refusal.
+int StartRefusal(CInstrument& inst)
+{
+    if (int rc = inst.CheckSystemUptime(); rc < 0)
+        return rc;
+    switch (inst.SystemMode()) {
+        case SystemMode::Record:
+            return kWrongMode;
+        case SystemMode::FileList:
+            if (!inst.FileList().Ready())
+                return kNoDataFile;
+            return inst.FileListRecordStarted() ? kCaptureIsRunning : 0;
+        default:
+            if (inst.IsRecordMode())
+                return kWrongMode;
+            if (inst.CurrentFile().empty())
+                return kNoDataFile;
+            return FitsRamBuffer(inst) ? 0 : kRamBufferTooSmall;
+    }
+}
+
 REMOTE_SET(startCommand)
 {
     CInstrument& inst = Inst(cp);
     if (inst.RunState() == RunState::Playing)
         return;
-    int rc = inst.CheckSystemUptime();
-    if (rc == 0 && (inst.SystemMode() != SystemMode::Play || inst.IsRecordMode()))
-        rc = kWrongMode;
-    if (rc == 0 && inst.CurrentFile().empty())
-        rc = kNoDataFile;
+    const int rc = StartRefusal(inst);
     if (rc == 0) {
         // What the start itself runs into reaches the error queue and the log as the run's error.
         inst.SendToMainWindow(RemoteRunMessage{RemoteRun::StartPlay}.ToMessage());
