@@ -309,6 +309,9 @@ CRecordController::Hooks CApplication::RecordHooks() {
     hooks.reopenDataFile = [this] {
         if (m_document && !m_document->DataPath().empty()) m_document->OpenDataFile(m_document->DataPath());
     };
+    hooks.remoteError = [this](const std::string& text) {
+        if (m_options.remoteError) m_options.remoteError(text);
+    };
     m_instrument.RecordRun().SetRecordFileSources(
         [this] { return m_document ? m_document->NextRecordFileName() : std::string(); },
         [this] { return m_document ? m_document->RecordPath() : std::string(); });

@@ -33,9 +33,10 @@ bool CFileListController::OnEngineEvent(orbitrax::EngineEventMessage event) {
     }
     switch (event.event) {
         case EngineEvent::RecordFifoFull:
-            // The run's own check has stopped it when the errors are logged; otherwise it records on.
+            // When the errors are logged the run's own check ends it (the hardware event monitor has told
+            // it to stop); otherwise it records on past the loss.
             Report(kInputBufferFull);
-            if (!m_instrument.Engine().FileListRecordRunning()) m_instrument.StopFileListRecord();
+            if (m_instrument.FileList().Logging()) m_instrument.StopFileListRecord();
             return true;
         case EngineEvent::RunEnded:
             if (event.value < 0) Report(EngineResultMessage(static_cast<int>(event.value), true));

@@ -68,6 +68,11 @@ REMOTE_QUERY(logFileQuery) { r.replyString(List(cp).LogPath()); }
 // The pairs of (name, MiB) as entries, or false with the refusal set; nothing is changed here.
 bool ReadList(CommandProcessor& cp, DtoList& p, ErrorInfo& e, std::vector<CFileListRecorder::Entry>& out)
 {
+    // A name without its size would be dropped without a word: the list is refused instead.
+    if (p.size() % 2 != 0) {
+        e.set(-200, "Missing parameter");
+        return false;
+    }
     const size_t count = p.size() / 2;
     if (count > CFileListRecorder::kMaxEntries) {
         e.set(-200, "Out of range");

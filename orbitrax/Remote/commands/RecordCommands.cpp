@@ -193,27 +193,34 @@ REMOTE_QUERY(externalQuery)
 
 // ---- The input ----
 
+// What the monitor last found; the status timer's copy until it has found anything.
+ts::StreamType IncomingStandard(const CInstrument& inst)
+{
+    const InputFacts facts = inst.Engine().InputFacts();
+    return inst.IsRunThreadRunning() && facts.synced ? facts.type : inst.RecordStreamType();
+}
+
 REMOTE_QUERY(standardQuery)
 {
     if (Inst(cp).SystemMode() == SystemMode::Play) {
         e.set(-200, "Invalid command");
         return;
     }
-    r.replyEnum(StreamStandardTokens(), static_cast<int>(Inst(cp).RecordStreamType()));
+    r.replyEnum(StreamStandardTokens(), static_cast<int>(IncomingStandard(Inst(cp))));
 }
 
 REMOTE_QUERY(rateQuery)
 {
     const CInstrument& inst = Inst(cp);
     const bool measured =
-        inst.SystemMode() == SystemMode::Record && inst.RecordStreamType() != ts::StreamType::PartialTs;
+        inst.SystemMode() == SystemMode::Record && IncomingStandard(inst) != ts::StreamType::PartialTs;
     r.replyReal(measured ? static_cast<double>(inst.Engine().MeasuredInputRate()) / 1e6 : 0.0);
 }
 
 REMOTE_QUERY(packetQuery)
 {
     const CInstrument& inst = Inst(cp);
-    if (inst.RecordStreamType() == ts::StreamType::PartialTs) {
+    if (IncomingStandard(inst) == ts::StreamType::PartialTs) {
         r.replyInt(192);
         return;
     }
