@@ -85,25 +85,27 @@ CApplication::CApplication(UserInterface& ui, CFrameFace& face, CHardwareAccess&
       m_options(std::move(options)),
       m_frame(m_instrument, ui, face, m_window, &m_panel),
       m_play(m_instrument, ui, face, m_window, m_frame,
-             CPlayController::Hooks{
-                 [this] { return FileFacts(); }, [] { return platform::UptimeSeconds(); },
-                 [this](const std::string& text) {
-                     if (m_options.remoteError) m_options.remoteError(text);
-                 }}),
+             CPlayController::Hooks{[this] { return FileFacts(); }, [] { return platform::UptimeSeconds(); },
+                                    [this](const std::string& text) {
+                                        if (m_options.remoteError) m_options.remoteError(text);
+                                    }}),
       m_modulatorEvents(m_instrument, ui,
-                        CModulatorController::Hooks{[this] { m_play.StopPlayback(); },
-                                                    [this] { return m_play.RemoteRun(); }, {}}),
+                        CModulatorController::Hooks{
+                            [this] { m_play.StopPlayback(); }, [this] { return m_play.RemoteRun(); }, {}}),
       m_record(m_instrument, ui, face, m_window, m_frame, RecordHooks()),
       m_fileListRuns(m_instrument, CFileListController::Hooks{[this](const std::string& text) {
-                                                                   if (m_options.remoteError) m_options.remoteError(text);
-                                                               },
-                                                               [this] { m_play.StopPlayback(); }}),
-      m_menus(m_instrument, ui, face, m_window, CMenuCommands::Hooks{[this] { return m_document.get(); }, {}}),
+                                                                  if (m_options.remoteError)
+                                                                      m_options.remoteError(text);
+                                                              },
+                                                              [this] { m_play.StopPlayback(); }}),
+      m_menus(m_instrument, ui, face, m_window,
+              CMenuCommands::Hooks{[this] { return m_document.get(); }, {}}),
       m_hardwareEvents(m_instrument, ui, face, m_window, m_play),
       m_remote(m_instrument, ui, face,
                CRemoteController::Hooks{[this] { return m_document.get(); },
                                         [this] {
-                                            if (m_options.restartRemoteServer) m_options.restartRemoteServer();
+                                            if (m_options.restartRemoteServer)
+                                                m_options.restartRemoteServer();
                                         }}) {
     m_frame.SetHooks(CFrameController::Hooks{
         [this] {

@@ -9,15 +9,15 @@
 #include <optional>
 #include <string>
 
-#include "orbitrax/app/CFrameController.h"
 #include "orbitrax/app/CFileListController.h"
+#include "orbitrax/app/CFrameController.h"
 #include "orbitrax/app/CFrontPanelLink.h"
-#include "orbitrax/app/CHardwareEvents.h"
 #include "orbitrax/app/CHardwareAccess.h"
+#include "orbitrax/app/CHardwareEvents.h"
 #include "orbitrax/app/CInstrument.h"
 #include "orbitrax/app/CKivaDoc.h"
-#include "orbitrax/app/CModulatorController.h"
 #include "orbitrax/app/CMenuCommands.h"
+#include "orbitrax/app/CModulatorController.h"
 #include "orbitrax/app/CPlayController.h"
 #include "orbitrax/app/CRecordController.h"
 #include "orbitrax/app/CRegistrySettings.h"

@@ -7,12 +7,11 @@
 #include "platform/MessageQueue.h"
 #include "platform/Trace.h"
 
-
-
 // The monitor's view of the main window and the engines.
 class CCardHardware::MonitorHost : public orbitrax::CHardwareMonitorHost {
 public:
-    MonitorHost(platform::MessageQueue& window, CCardInstrumentEngine* engine) : m_window(window), m_engine(engine) {}
+    MonitorHost(platform::MessageQueue& window, CCardInstrumentEngine* engine)
+        : m_window(window), m_engine(engine) {}
     void PostEngineError(orbitrax::EngineEventMessage event) override { m_window.Post(event.ToMessage()); }
     bool CaptureRecording() override { return m_engine && m_engine->CaptureRecording(); }
     void StopCapture() override {

@@ -14,13 +14,14 @@ CCardInstrumentEngine::CCardInstrumentEngine(CInstrument& instrument, orbitrax::
       m_clock(clock),
       m_inputPortStatus(std::move(inputPortStatus)),
       m_recordSource(card),
-      m_recorder(m_recordSource, orbitrax::RecordEngineSinks{
-                                     [this](platform::Message m) { m_inst.PostToMainWindow(m); },
-                                     [this](platform::Message m) { m_inst.SendToMainWindow(m); }}),
-      m_listRecorder(m_recordSource,
-                     orbitrax::CaptureSinks{
-                         [this](orbitrax::EngineEventMessage e) { m_inst.PostToMainWindow(e.ToMessage()); },
-                         [this](orbitrax::EngineEventMessage e) { m_inst.SendToMainWindow(e.ToMessage()); }}) {}
+      m_recorder(m_recordSource,
+                 orbitrax::RecordEngineSinks{[this](platform::Message m) { m_inst.PostToMainWindow(m); },
+                                             [this](platform::Message m) { m_inst.SendToMainWindow(m); }}),
+      m_listRecorder(
+          m_recordSource,
+          orbitrax::CaptureSinks{
+              [this](orbitrax::EngineEventMessage e) { m_inst.PostToMainWindow(e.ToMessage()); },
+              [this](orbitrax::EngineEventMessage e) { m_inst.SendToMainWindow(e.ToMessage()); }}) {}
 
 CCardInstrumentEngine::~CCardInstrumentEngine() {
     m_listRecorder.Stop(1);
@@ -226,7 +227,9 @@ int CCardInstrumentEngine::StartPlayback(const orbitrax::PlaySettings& settings,
     hooks.optionPort = [this] { return SetupOptionPortForPlay(); };
     // A file-list play needs its start inside the list.
     if (!settings.fileList.empty())
-        hooks.fileListSetup = [&settings] { return settings.fileListStart.entry < settings.fileList.size() ? 0 : -1; };
+        hooks.fileListSetup = [&settings] {
+            return settings.fileListStart.entry < settings.fileList.size() ? 0 : -1;
+        };
     int rc = orbitrax::ConfigureCardForPlay(m_card, mode, hooks);
     if (rc < 0) return rc;
     if (m_inst.OptionBoard() == orbitrax::OptionBoard::UnivIf && m_inst.PlayStreamType() == ts::StreamType::IsdbT)

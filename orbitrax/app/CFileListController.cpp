@@ -44,7 +44,8 @@ bool CFileListController::OnEngineEvent(orbitrax::EngineEventMessage event) {
             return true;
         case EngineEvent::NewPass:
             m_passes = static_cast<uint64_t>(event.value);
-            platform::Trace("file-list record: the list starts again (%llu)", static_cast<unsigned long long>(m_passes));
+            platform::Trace("file-list record: the list starts again (%llu)",
+                            static_cast<unsigned long long>(m_passes));
             return true;
         default:
             return false;

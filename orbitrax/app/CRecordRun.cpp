@@ -118,7 +118,9 @@ int CRecordRun::SizeFromTime(uint64_t rate, int seconds) {
     return static_cast<int>(std::llround(static_cast<double>(rate) * seconds / static_cast<double>(1u << 23)));
 }
 
-uint64_t CRecordRun::RecordRateBps() const { return m_inst.Engine().MeasuredInputRate(); }
+uint64_t CRecordRun::RecordRateBps() const {
+    return m_inst.Engine().MeasuredInputRate();
+}
 
 uint64_t CRecordRun::TargetRoomBytes() const {
     if (!m_inst.Settings().m_ramSource) return m_inst.DataDriveFreeSpace();
@@ -128,10 +130,12 @@ uint64_t CRecordRun::TargetRoomBytes() const {
 }
 
 int CRecordRun::SetTargetSize(int64_t mb) {
-    if (mb <= 0 || mb > kMaxField || static_cast<uint64_t>(mb) * MiB > TargetRoomBytes()) return kInstrumentRefused;
+    if (mb <= 0 || mb > kMaxField || static_cast<uint64_t>(mb) * MiB > TargetRoomBytes())
+        return kInstrumentRefused;
     const uint64_t rate = RecordRateBps();
     const int64_t seconds =
-        rate ? std::min<int64_t>(static_cast<int64_t>(static_cast<uint64_t>(mb) * kBitsPerMiB / rate), kMaxField)
+        rate ? std::min<int64_t>(static_cast<int64_t>(static_cast<uint64_t>(mb) * kBitsPerMiB / rate),
+                                 kMaxField)
              : m_inst.Settings().m_recordSeconds;
     m_inst.SetRecordTarget(static_cast<int>(mb), static_cast<int>(seconds));
     return kInstrumentOk;
@@ -143,7 +147,8 @@ int CRecordRun::SetTargetTime(int64_t seconds) {
     const uint64_t bytes = rate * static_cast<uint64_t>(seconds) / 8;
     if (bytes > TargetRoomBytes()) return kInstrumentRefused;
     // Without a rate the size cannot be had: the Record key makes it from the time when it starts.
-    const int64_t mb = rate ? std::min<int64_t>(static_cast<int64_t>(bytes / MiB), kMaxField) : m_inst.Settings().m_recordSizeMB;
+    const int64_t mb = rate ? std::min<int64_t>(static_cast<int64_t>(bytes / MiB), kMaxField)
+                            : m_inst.Settings().m_recordSizeMB;
     m_inst.SetRecordTarget(static_cast<int>(mb), static_cast<int>(seconds));
     return kInstrumentOk;
 }
@@ -151,10 +156,12 @@ int CRecordRun::SetTargetTime(int64_t seconds) {
 void CRecordRun::RecomputeTarget() {
     const InstrumentSettings& s = m_inst.Settings();
     const uint64_t rate = RecordRateBps();
-    const int64_t mb = s.m_unlimited ? std::min<int64_t>(static_cast<int64_t>(CaptureLimitBytes() / MiB), kMaxField)
-                                     : s.m_recordSizeMB;
+    const int64_t mb = s.m_unlimited
+                           ? std::min<int64_t>(static_cast<int64_t>(CaptureLimitBytes() / MiB), kMaxField)
+                           : s.m_recordSizeMB;
     const int64_t seconds =
-        rate ? std::min<int64_t>(static_cast<int64_t>(static_cast<uint64_t>(mb) * kBitsPerMiB / rate), kMaxField)
+        rate ? std::min<int64_t>(static_cast<int64_t>(static_cast<uint64_t>(mb) * kBitsPerMiB / rate),
+                                 kMaxField)
              : s.m_recordSeconds;
     m_inst.SetRecordTarget(static_cast<int>(mb), static_cast<int>(seconds));
 }

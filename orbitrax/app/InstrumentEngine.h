@@ -7,11 +7,11 @@
 #include <string>
 
 #include "orbitrax/app/InstrumentSettings.h"
+#include "orbitrax/engine/CInputMonitor.h"
+#include "orbitrax/engine/FileListRecord.h"
 #include "orbitrax/engine/PlayCardSetup.h"
 #include "orbitrax/engine/PlaySettings.h"
 #include "orbitrax/engine/RecordCapture.h"
-#include "orbitrax/engine/CInputMonitor.h"
-#include "orbitrax/engine/FileListRecord.h"
 
 class InstrumentEngine {
 public:

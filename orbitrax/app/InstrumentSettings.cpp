@@ -1,7 +1,6 @@
 #include "orbitrax/app/InstrumentSettings.h"
 
 #include <cmath>
-
 #include <numeric>
 
 namespace {
@@ -88,9 +87,12 @@ double InstrumentSettings::RateMbps() const {
 
 uint64_t InstrumentSettings::PositionUnitBytes() const {
     switch (m_positionUnit) {
-        case PositionUnit::SuperFrames: return 78336;
-        case PositionUnit::Bytes: return 1;
-        default: return m_packetSize > 0 ? uint64_t(m_packetSize) : 1;
+        case PositionUnit::SuperFrames:
+            return 78336;
+        case PositionUnit::Bytes:
+            return 1;
+        default:
+            return m_packetSize > 0 ? uint64_t(m_packetSize) : 1;
     }
 }
 

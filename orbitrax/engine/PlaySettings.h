@@ -9,9 +9,9 @@
 
 #include "orbitrax/engine/CNullInserter.h"
 #include "orbitrax/engine/CPcrStress.h"
+#include "orbitrax/engine/CTimeTableClock.h"
 #include "orbitrax/engine/FileList.h"
 #include "orbitrax/engine/RateRatio.h"
-#include "orbitrax/engine/CTimeTableClock.h"
 
 namespace orbitrax {
 

@@ -19,10 +19,11 @@ std::span<const kestrel::CommandRow> SystemTableRows();
 std::span<const kestrel::CommandRow> SystemCommandRows();  // :SYSTem and :DISPlay
 std::span<const kestrel::CommandRow> MemoryCommandRows();  // :MMEMory
 std::span<const kestrel::CommandRow> PlayCommandRows();    // :PLAY
-std::span<const kestrel::CommandRow> PlayTimeAndStressRows(); // :PLAY:PCR:INACcuracy, :PLAY:TIMEpacket:DEFine,
-                                                              // :PLAY:SSPOsition:TIME
-std::span<const kestrel::CommandRow> RecordCommandRows();     // :RECord (the option inputs' own: their sets)
-std::span<const kestrel::CommandRow> LoopRecordCommandRows(); // :LOOPrecord
+std::span<const kestrel::CommandRow>
+PlayTimeAndStressRows();                                   // :PLAY:PCR:INACcuracy, :PLAY:TIMEpacket:DEFine,
+                                                           // :PLAY:SSPOsition:TIME
+std::span<const kestrel::CommandRow> RecordCommandRows();  // :RECord (the option inputs' own: their sets)
+std::span<const kestrel::CommandRow> LoopRecordCommandRows();  // :LOOPrecord
 
 struct TableFailure {
     const char* caption; // "Error loading system commands", "Error loading commands"

@@ -18,40 +18,40 @@ using namespace kestrel;
 
 namespace {
 
-CInstrument& Inst(CommandProcessor& cp) { return HostOf(cp).instrument; }
-CFileListRecorder& List(CommandProcessor& cp) { return HostOf(cp).instrument.FileList(); }
+CInstrument& Inst(CommandProcessor& cp) {
+    return HostOf(cp).instrument;
+}
+CFileListRecorder& List(CommandProcessor& cp) {
+    return HostOf(cp).instrument.FileList();
+}
 
 constexpr char kRunning[] = "play or record in progress";
 
 // ---- Mode and log ----
 
-REMOTE_SET(modeSet)
-{
+REMOTE_SET(modeSet) {
     bool on = false;
-    if (!p.getBool(0, on, e))
-        return;
+    if (!p.getBool(0, on, e)) return;
     if (!on) {
         Inst(cp).LeaveFileListMode();  // a loop run going on is stopped
         return;
     }
-    if (Inst(cp).EnterFileListMode() < 0)
-        e.set(-200, kRunning);
+    if (Inst(cp).EnterFileListMode() < 0) e.set(-200, kRunning);
 }
-REMOTE_QUERY(modeQuery) { r.replyBool(Inst(cp).IsFileListMode()); }
+REMOTE_QUERY(modeQuery) {
+    r.replyBool(Inst(cp).IsFileListMode());
+}
 
 // Kept for the instrument's scripts; logging is always on.
-REMOTE_SET(logModeSet)
-{
+REMOTE_SET(logModeSet) {
     bool on = false;
     p.getBool(0, on, e);
 }
 REMOTE_QUERY(logModeQuery) {}
 
-REMOTE_SET(logFileSet)
-{
+REMOTE_SET(logFileSet) {
     std::string name;
-    if (!p.getText(0, name, e))
-        return;
+    if (!p.getText(0, name, e)) return;
     std::string path;
     std::FILE* f = nullptr;
     if (!ResolveRemotePath(Inst(cp), name, false, path) || !(f = std::fopen(HostPath(path).c_str(), "a"))) {
@@ -61,13 +61,14 @@ REMOTE_SET(logFileSet)
     std::fclose(f);
     List(cp).SetLogPath(path);
 }
-REMOTE_QUERY(logFileQuery) { r.replyString(List(cp).LogPath()); }
+REMOTE_QUERY(logFileQuery) {
+    r.replyString(List(cp).LogPath());
+}
 
 // ---- The list ----
 
 // The pairs of (name, MiB) as entries, or false with the refusal set; nothing is changed here.
-bool ReadList(CommandProcessor& cp, DtoList& p, ErrorInfo& e, std::vector<CFileListRecorder::Entry>& out)
-{
+bool ReadList(CommandProcessor& cp, DtoList& p, ErrorInfo& e, std::vector<CFileListRecorder::Entry>& out) {
     // A name without its size would be dropped without a word: the list is refused instead.
     if (p.size() % 2 != 0) {
         e.set(-200, "Missing parameter");
@@ -85,10 +86,10 @@ bool ReadList(CommandProcessor& cp, DtoList& p, ErrorInfo& e, std::vector<CFileL
     for (size_t i = 0; i < count; ++i) {
         std::string name;
         int64_t mb = 0;
-        if (!p.getText(2 * i, name, e) || !p.getInt64(2 * i + 1, mb, e))
-            return false;
+        if (!p.getText(2 * i, name, e) || !p.getInt64(2 * i + 1, mb, e)) return false;
         CFileListRecorder::Entry entry;
-        if (name.empty() || mb < 1 || mb > INT32_MAX || !ResolveRemotePath(Inst(cp), name, false, entry.path)) {
+        if (name.empty() || mb < 1 || mb > INT32_MAX ||
+            !ResolveRemotePath(Inst(cp), name, false, entry.path)) {
             e.set(-200, "Can not set");
             return false;
         }
@@ -98,19 +99,15 @@ bool ReadList(CommandProcessor& cp, DtoList& p, ErrorInfo& e, std::vector<CFileL
     return true;
 }
 
-REMOTE_SET(recordListSet)
-{
+REMOTE_SET(recordListSet) {
     std::vector<CFileListRecorder::Entry> files;
-    if (ReadList(cp, p, e, files) && List(cp).SetFiles(std::move(files)) < 0)
-        e.set(-200, "Can not set");
+    if (ReadList(cp, p, e, files) && List(cp).SetFiles(std::move(files)) < 0) e.set(-200, "Can not set");
 }
 
 // The list's first file becomes the data file: a file-list play takes its card set-up from it.
-REMOTE_SET(playListSet)
-{
+REMOTE_SET(playListSet) {
     std::vector<CFileListRecorder::Entry> files;
-    if (!ReadList(cp, p, e, files))
-        return;
+    if (!ReadList(cp, p, e, files)) return;
     if (files.empty()) {
         List(cp).SetFiles({});
         return;
@@ -121,12 +118,10 @@ REMOTE_SET(playListSet)
         e.set(-200, "File not open");
         return;
     }
-    if (List(cp).SetFiles(std::move(files)) < 0)
-        e.set(-200, "Can not set");
+    if (List(cp).SetFiles(std::move(files)) < 0) e.set(-200, "Can not set");
 }
 
-REMOTE_QUERY(listQuery)
-{
+REMOTE_QUERY(listQuery) {
     const auto& files = List(cp).Files();
     if (files.empty()) {
         r.replyString("");
@@ -143,11 +138,9 @@ REMOTE_QUERY(listQuery)
 
 // ---- Starts and positions ----
 
-bool ReadStart(DtoList& p, ErrorInfo& e, CFileListRecorder::Position& at)
-{
+bool ReadStart(DtoList& p, ErrorInfo& e, CFileListRecorder::Position& at) {
     int64_t entry = 0, mb = 0;
-    if (!p.getInt64(0, entry, e) || !p.getInt64(1, mb, e))
-        return false;
+    if (!p.getInt64(0, entry, e) || !p.getInt64(1, mb, e)) return false;
     if (entry < 0 || entry > INT32_MAX || mb < 0) {
         e.set(-200, "out of range");
         return false;
@@ -156,28 +149,31 @@ bool ReadStart(DtoList& p, ErrorInfo& e, CFileListRecorder::Position& at)
     return true;
 }
 
-REMOTE_SET(playSeekSet)
-{
+REMOTE_SET(playSeekSet) {
     CFileListRecorder::Position at;
-    if (ReadStart(p, e, at) && List(cp).SeekPlay(at) < 0)
-        e.set(-200, "out of range");
+    if (ReadStart(p, e, at) && List(cp).SeekPlay(at) < 0) e.set(-200, "out of range");
 }
-REMOTE_SET(recordSeekSet)
-{
+REMOTE_SET(recordSeekSet) {
     CFileListRecorder::Position at;
-    if (ReadStart(p, e, at) && List(cp).SeekRecord(at) < 0)
-        e.set(-200, "out of range");
+    if (ReadStart(p, e, at) && List(cp).SeekRecord(at) < 0) e.set(-200, "out of range");
 }
 
-void ReplyPosition(DtoList& r, CFileListRecorder::Position at)
-{
+void ReplyPosition(DtoList& r, CFileListRecorder::Position at) {
     r.replyInt(static_cast<int>(at.entry));
     r.replyInt64(static_cast<long long>(at.mb));
 }
-REMOTE_QUERY(playSeekQuery) { ReplyPosition(r, List(cp).PlayStart()); }
-REMOTE_QUERY(recordSeekQuery) { ReplyPosition(r, List(cp).RecordStart()); }
-REMOTE_QUERY(playPositionQuery) { ReplyPosition(r, List(cp).PlayPosition()); }
-REMOTE_QUERY(recordPositionQuery) { ReplyPosition(r, List(cp).RecordPosition()); }
+REMOTE_QUERY(playSeekQuery) {
+    ReplyPosition(r, List(cp).PlayStart());
+}
+REMOTE_QUERY(recordSeekQuery) {
+    ReplyPosition(r, List(cp).RecordStart());
+}
+REMOTE_QUERY(playPositionQuery) {
+    ReplyPosition(r, List(cp).PlayPosition());
+}
+REMOTE_QUERY(recordPositionQuery) {
+    ReplyPosition(r, List(cp).RecordPosition());
+}
 
 // ---- The table ----
 
@@ -192,7 +188,8 @@ const ActionBlock kLogFile{0x3002A, &kStrings, nullptr, OnMain<logFileSet>, OnMa
 const ActionBlock kPlayList{0x3002A, &kPairs, nullptr, OnMain<playListSet>, OnMainQuery<listQuery>};
 const ActionBlock kRecordList{0x3002A, &kPairs, nullptr, OnMain<recordListSet>, OnMainQuery<listQuery>};
 const ActionBlock kPlaySeek{0x3002A, &kTwoNumbers, nullptr, OnMain<playSeekSet>, OnMainQuery<playSeekQuery>};
-const ActionBlock kRecordSeek{0x3002A, &kTwoNumbers, nullptr, OnMain<recordSeekSet>, OnMainQuery<recordSeekQuery>};
+const ActionBlock kRecordSeek{0x3002A, &kTwoNumbers, nullptr, OnMain<recordSeekSet>,
+                              OnMainQuery<recordSeekQuery>};
 const ActionBlock kPlayPosition{0x50020, nullptr, nullptr, nullptr, OnMainQuery<playPositionQuery>};
 const ActionBlock kRecordPosition{0x50020, nullptr, nullptr, nullptr, OnMainQuery<recordPositionQuery>};
 
@@ -208,8 +205,10 @@ const CommandRow kLoopRecordCommands[] = {
     {":LOOPrecord:RECord:FILE:POSition", &kRecordPosition},
 };
 
-} // namespace
+}  // namespace
 
-std::span<const CommandRow> LoopRecordCommandRows() { return kLoopRecordCommands; }
+std::span<const CommandRow> LoopRecordCommandRows() {
+    return kLoopRecordCommands;
+}
 
-} // namespace orbitrax
+}  // namespace orbitrax

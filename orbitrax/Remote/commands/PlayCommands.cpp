@@ -28,14 +28,6 @@ constexpr double kMinRate = 0.001;
 constexpr double kMaxRate = 250.0;
 constexpr int64_t kMaxRatioTerm = 2000000000;
 
-bool Refused(int rc, ErrorInfo& e, const char* text = "Invalid argument")
-{
-    if (rc >= 0)
-        return false;
-    e.set(-200, text);
-    return true;
-}
-
 // ---- The data file ----
 
 REMOTE_SET(loadFileSet)
@@ -366,11 +358,7 @@ REMOTE_QUERY(timePacketModeQuery)
 
 // ---- Run control ----
 
-struct StartRefusal {
-    int code;
-    const char* text;
-};
-constexpr StartRefusal kStartRefusals[] = {
+constexpr CodeText kStartRefusals[] = {
     {kNoDataFile, "File not selected"},
     {kRamBufferTooSmall, "File size too large for RAM mode"},
     {kSystemJustStarted, "Windows initialization in progress"},
@@ -390,8 +378,8 @@ bool FitsRamBuffer(const CInstrument& inst)
         return true;
     const uint64_t units = s.m_stopPos >= s.m_startPos ? s.m_stopPos - s.m_startPos + 1 : 1;
     const uint64_t unitBytes = s.m_positionUnit == PositionUnit::SuperFrames ? 78336
-                               : s.m_positionUnit == PositionUnit::Bytes      ? 1
-                                                                              : std::max(s.m_defaultPacketSize, 1);
+                               : s.m_positionUnit == PositionUnit::Bytes     ? 1
+                                                                         : std::max(s.m_defaultPacketSize, 1);
     return units * unitBytes <= size;
 }
 
@@ -427,11 +415,7 @@ REMOTE_SET(startCommand)
         inst.SendToMainWindow(RemoteRunMessage{RemoteRun::StartPlay}.ToMessage());
         return;
     }
-    const char* text = "Invalid command";
-    for (const auto& r : kStartRefusals)
-        if (r.code == rc)
-            text = r.text;
-    e.set(-200, text);
+    SetCodeError(rc, kStartRefusals, e);
 }
 
 REMOTE_SET(stopCommand)

@@ -607,7 +607,9 @@ TEST_F(PlayEngineTest, AFileListPlaysAsOneStreamWithoutAGapBetweenFilesAndWrapsT
     for (std::size_t i = 0; i < second.size(); ++i) second[i] = uint8_t(i * 13);
     for (std::size_t i = 0; i < third.size(); ++i) third[i] = uint8_t(i * 7 + 1);
     PlaySettings s;
-    s.fileList = {{dir.Write("a.ts", first), first.size()}, {dir.Write("b.ts", second), 5000}, {dir.Write("c.ts", third), 1 << 20}};
+    s.fileList = {{dir.Write("a.ts", first), first.size()},
+                  {dir.Write("b.ts", second), 5000},
+                  {dir.Write("c.ts", third), 1 << 20}};
     s.fileListStart = {0, 1000};
     s.playRate = s.timeBase = RateRatio{1, 1};
     const Bytes turn = Join({first, Bytes(second.begin(), second.begin() + 5000), third});

@@ -17,31 +17,13 @@
 
 using namespace orbitrax;
 using recordtest::ReadAll;
+using recordtest::Recorded;
 using recordtest::ScriptedSource;
 using recordtest::StreamBytes;
 
 namespace {
 
 constexpr uint64_t KiB = 1u << 10;
-
-struct Recorded {
-    std::mutex lock;
-    std::vector<std::pair<EngineEvent, intptr_t>> events;
-    CaptureSinks Sinks() {
-        auto add = [this](EngineEventMessage e) {
-            std::lock_guard<std::mutex> g(lock);
-            events.emplace_back(e.event, e.value);
-        };
-        return {add, add};
-    }
-    std::vector<intptr_t> All(EngineEvent event) {
-        std::lock_guard<std::mutex> g(lock);
-        std::vector<intptr_t> v;
-        for (auto& e : events)
-            if (e.first == event) v.push_back(e.second);
-        return v;
-    }
-};
 
 std::vector<uint8_t> Concat(std::vector<uint8_t> a, const std::vector<uint8_t>& b) {
     a.insert(a.end(), b.begin(), b.end());

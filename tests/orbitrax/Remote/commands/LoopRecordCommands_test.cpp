@@ -11,46 +11,33 @@
 using remotetest::InputFeeder;
 using remotetest::Rig;
 using remotetest::RunCases;
+using remotetest::WithPorts;
 
 namespace {
 
-const std::vector<std::string> kNone;
-std::vector<std::string> Err(const char* text) { return {std::string("-200,\"Execution error,") + text + "\""}; }
+using remotetest::Err;
+using remotetest::kNone;
 
 constexpr uint64_t MiB = 1 << 20;
 
-CCardHardwareConfig WithPorts(const std::string& record, const std::string& play = "null")
-{
-    CCardHardwareConfig c;
-    c.recordPort = "pipe:" + record;
-    c.playPort = play;
-    return c;
-}
-
 // Where in the fed stream `bytes` begins (it may begin inside a packet), or -1 when it is no slice of it.
-int64_t SliceStart(const std::vector<uint8_t>& bytes)
-{
+int64_t SliceStart(const std::vector<uint8_t>& bytes) {
     for (size_t k = 0; k < 188 && k + 6 * 188 < bytes.size(); ++k) {
         const int64_t at = recordtest::MatchStream(std::vector<uint8_t>(bytes.begin() + k, bytes.end()));
-        if (at < 0 || at < static_cast<int64_t>(k))
-            continue;
+        if (at < 0 || at < static_cast<int64_t>(k)) continue;
         const auto head = recordtest::StreamBytes(at - k, k);
-        if (std::equal(head.begin(), head.end(), bytes.begin()))
-            return at - static_cast<int64_t>(k);
+        if (std::equal(head.begin(), head.end(), bytes.begin())) return at - static_cast<int64_t>(k);
     }
     return -1;
 }
 
-std::string SeventeenEntries()
-{
+std::string SeventeenEntries() {
     std::string m = ":LOOP:REC:FILE:LIST ";
-    for (int i = 0; i < 17; ++i)
-        m += std::string(i ? "," : "") + "'E:\\f" + std::to_string(i) + ".trp',1";
+    for (int i = 0; i < 17; ++i) m += std::string(i ? "," : "") + "'E:\\f" + std::to_string(i) + ".trp',1";
     return m;
 }
 
-TEST(LoopRecordCommands, ModeLogListStartsAndTheirTexts)
-{
+TEST(LoopRecordCommands, ModeLogListStartsAndTheirTexts) {
     Rig rig;
     auto s = rig.NewSession();
     rig.WriteClip();
@@ -65,10 +52,12 @@ TEST(LoopRecordCommands, ModeLogListStartsAndTheirTexts)
                     // A query that has nothing to say is an empty response element.
                     {.message = ":LOOP:LOG:MODE?;:LOOP:MODE?", .replies = {";1"}},
                     {.message = ":LOOP:LOG:FILE?", .replies = {"\"e:\\Orbitrax.log\""}},
-                    {.message = ":LOOP:LOG:FILE 'E:\\logs\\loop.log','ignored';FILE?", .replies = {"\"E:\\logs\\loop.log\""}},
+                    {.message = ":LOOP:LOG:FILE 'E:\\logs\\loop.log','ignored';FILE?",
+                     .replies = {"\"E:\\logs\\loop.log\""}},
                     {.message = ":LOOP:LOG:FILE 'x:\\nowhere\\a.log'", .errors = Err("File not open")},
                     {.message = ":LOOP:LOG:FILE '/etc/loop.log'", .errors = Err("File not open")},
-                    {.message = ":LOOP:LOG:FILE 'a.log',", .errors = {"-103,\"Invalid separator,Unexpected comma found\""}},
+                    {.message = ":LOOP:LOG:FILE 'a.log',",
+                     .errors = {"-103,\"Invalid separator,Unexpected comma found\""}},
                     {.message = ":LOOP:LOG:FILE?", .replies = {"\"E:\\logs\\loop.log\""}},
                     {.message = ":LOOP:REC:FILE:LIST?", .replies = {"\"\",0"}},
                     {.message = ":LOOP:REC:FILE:LIST 'E:\\a.trp',2,'b.trp',3;LIST?",
@@ -89,14 +78,14 @@ TEST(LoopRecordCommands, ModeLogListStartsAndTheirTexts)
                     // The play list opens its first file as the data file.
                     {.message = ":LOOP:PLAY:FILE:LIST 'E:\\missing.ts',1", .errors = Err("File not open")},
                     {.message = ":LOOP:REC:FILE:LIST?", .replies = {"\"E:\\a.trp\",2,\"E:\\b.trp\",3"}},
-                    {.message = ":LOOP:PLAY:FILE:LIST 'E:\\clip.ts',1;:PLAY:LOAD:FILE?", .replies = {"\"E:\\clip.ts\""}},
+                    {.message = ":LOOP:PLAY:FILE:LIST 'E:\\clip.ts',1;:PLAY:LOAD:FILE?",
+                     .replies = {"\"E:\\clip.ts\""}},
                     {.message = ":LOOP:PLAY:FILE:SEEK?", .replies = {"0,0"}},
                     {.message = ":LOOP:MODE OFF;MODE?;:SYST:MODE?", .replies = {"0;PLAY"}},
                 });
 }
 
-TEST(LoopRecordCommands, StartsNeedAReadyListAndTheirMode)
-{
+TEST(LoopRecordCommands, StartsNeedAReadyListAndTheirMode) {
     Rig rig;
     auto s = rig.NewSession();
     RunCases(s, {
@@ -111,8 +100,7 @@ TEST(LoopRecordCommands, StartsNeedAReadyListAndTheirMode)
 
 // Loop recording into two files of 1 MiB: the first is filled, the second is being written; a file that
 // cannot be opened ends the run with its text on the remote side.
-TEST(LoopRecordCommands, ALoopRecordingWritesTheListAndReportsItsFailureRemotely)
-{
+TEST(LoopRecordCommands, ALoopRecordingWritesTheListAndReportsItsFailureRemotely) {
     Rig rig(WithPorts("loop-record"));
     auto s = rig.NewSession();
     InputFeeder feeder("loop-record", 5'000'000);
@@ -122,14 +110,15 @@ TEST(LoopRecordCommands, ALoopRecordingWritesTheListAndReportsItsFailureRemotely
     ASSERT_EQ(s.Errors(), kNone);
     EXPECT_FALSE(rig.Inst().IsRunThreadRunning()) << "the monitor gave the record pump to the loop recording";
     EXPECT_EQ(s.Query(":SYST:STAT?"), "3");
-    RunCases(s, {
-                    {.message = ":REC:STAR"},
-                    {.message = ":LOOP:REC:FILE:LIST 'E:\\c.trp',1", .errors = Err("play or record in progress")},
-                    {.message = ":LOOP:MODE ON"},
-                    {.message = ":REC:TARG:SIZE 5", .errors = Err("Recording in progress")},
-                    {.message = ":SYST:MODE PLAY", .errors = Err("Invalid argument")},
-                    {.message = ":PLAY:STAR", .errors = Err("Invalid command")},
-                });
+    RunCases(
+        s, {
+               {.message = ":REC:STAR"},
+               {.message = ":LOOP:REC:FILE:LIST 'E:\\c.trp',1", .errors = Err("play or record in progress")},
+               {.message = ":LOOP:MODE ON"},
+               {.message = ":REC:TARG:SIZE 5", .errors = Err("Recording in progress")},
+               {.message = ":SYST:MODE PLAY", .errors = Err("Invalid argument")},
+               {.message = ":PLAY:STAR", .errors = Err("Invalid command")},
+           });
     ASSERT_TRUE(rig.PumpUntil([&] { return s.Query(":LOOP:REC:FILE:POS?").front() == '1'; }));
     s.Send({"*OPC?"});  // a loop recording goes on until it is stopped: no wait
     s.Send({":REC:STOP"});
@@ -157,8 +146,7 @@ TEST(LoopRecordCommands, ALoopRecordingWritesTheListAndReportsItsFailureRemotely
     EXPECT_EQ(s.Query(":SYST:MODE?;:SYST:STAT?"), "REC;2");
 }
 
-TEST(LoopRecordCommands, ARecordFifoOverflowEndsTheLoopRecordingAndGoesToTheRemoteSide)
-{
+TEST(LoopRecordCommands, ARecordFifoOverflowEndsTheLoopRecordingAndGoesToTheRemoteSide) {
     Rig rig(WithPorts("loop-overflow"));
     auto s = rig.NewSession();
     s.Send({":LOOP:MODE ON", ":LOOP:REC:FILE:LIST 'E:\\a.trp',64", ":REC:STAR"});
@@ -172,8 +160,7 @@ TEST(LoopRecordCommands, ARecordFifoOverflowEndsTheLoopRecordingAndGoesToTheRemo
     EXPECT_EQ(s.Query(":SYST:STAT?"), "0");
 }
 
-TEST(LoopRecordCommands, ALoopPlayRunsTheListAndStopsWhenItsOutputRunsEmpty)
-{
+TEST(LoopRecordCommands, ALoopPlayRunsTheListAndStopsWhenItsOutputRunsEmpty) {
     Rig rig;
     auto s = rig.NewSession();
     rig.WriteClip("a.ts");
@@ -181,23 +168,25 @@ TEST(LoopRecordCommands, ALoopPlayRunsTheListAndStopsWhenItsOutputRunsEmpty)
     s.Send({":LOOP:MODE ON", ":LOOP:PLAY:FILE:LIST 'E:\\a.ts',1,'E:\\b.ts',1", ":PLAY:STAR"});
     ASSERT_EQ(s.Errors(), kNone);
     EXPECT_EQ(s.Query(":SYST:STAT?"), "1");
-    RunCases(s, {
-                    {.message = ":PLAY:STAR"},
-                    {.message = ":REC:STAR", .errors = Err("Invalid command")},
-                    {.message = ":LOOP:PLAY:FILE:LIST 'E:\\a.ts',1", .errors = Err("play or record in progress")},
-                    {.message = ":LOOP:MODE OFF", .errors = {}},
-                    {.message = ":SYST:STAT?;:LOOP:MODE?", .replies = {"0;0"}},
-                    {.message = ":LOOP:MODE ON;:PLAY:STAR;:SYST:STAT?", .replies = {"1"}},
-                });
+    RunCases(
+        s, {
+               {.message = ":PLAY:STAR"},
+               {.message = ":REC:STAR", .errors = Err("Invalid command")},
+               {.message = ":LOOP:PLAY:FILE:LIST 'E:\\a.ts',1", .errors = Err("play or record in progress")},
+               {.message = ":LOOP:MODE OFF", .errors = {}},
+               {.message = ":SYST:STAT?;:LOOP:MODE?", .replies = {"0;0"}},
+               {.message = ":LOOP:MODE ON;:PLAY:STAR;:SYST:STAT?", .replies = {"1"}},
+           });
     ASSERT_TRUE(rig.Inst().Engine().FileListPlayRunning());
     // The output runs empty: the monitor stops a loop play and the frame reports it remotely.
     const size_t boxes = rig.ui.Messages().size();
     rig.Inst().Engine().StopPlayback();
-    rig.app->MainWindow().Post(orbitrax::EngineEventMessage{orbitrax::EngineEvent::PlayFifoEmpty, 0}.ToMessage());
+    rig.app->MainWindow().Post(
+        orbitrax::EngineEventMessage{orbitrax::EngineEvent::PlayFifoEmpty, 0}.ToMessage());
     ASSERT_TRUE(rig.PumpUntil([&] { return !rig.Inst().IsRunThreadRunning(); }));
     EXPECT_EQ(rig.remoteErrors, std::vector<std::string>{"Error: Output Buffer Empty."});
     EXPECT_EQ(rig.ui.Messages().size(), boxes);
     EXPECT_EQ(s.Query(":SYST:STAT?"), "0");
 }
 
-} // namespace
+}  // namespace

@@ -13,21 +13,14 @@ using remotetest::Case;
 using remotetest::InputFeeder;
 using remotetest::Rig;
 using remotetest::RunCases;
+using remotetest::WithPorts;
 
 namespace {
 
-const std::vector<std::string> kNone;
-std::vector<std::string> Err(const char* text) { return {std::string("-200,\"Execution error,") + text + "\""}; }
+using remotetest::Err;
+using remotetest::kNone;
 
-CCardHardwareConfig WithRecordPipe(const std::string& name)
-{
-    CCardHardwareConfig c;
-    c.recordPort = "pipe:" + name;
-    return c;
-}
-
-TEST(RecordCommands, SettingsWithTheirQueryFormsAndTexts)
-{
+TEST(RecordCommands, SettingsWithTheirQueryFormsAndTexts) {
     Rig rig;
     auto s = rig.NewSession();
     RunCases(s, {
@@ -74,8 +67,7 @@ TEST(RecordCommands, SettingsWithTheirQueryFormsAndTexts)
     EXPECT_EQ(rig.Inst().CurrentFile(), "");
 }
 
-TEST(RecordCommands, TheSourceAndIgnoreDvalidFollowTheFittedOptionBoard)
-{
+TEST(RecordCommands, TheSourceAndIgnoreDvalidFollowTheFittedOptionBoard) {
     struct BoardCase {
         orbitrax::OptionBoard board;
         std::vector<Case> cases;
@@ -109,8 +101,7 @@ TEST(RecordCommands, TheSourceAndIgnoreDvalidFollowTheFittedOptionBoard)
     }
 }
 
-TEST(RecordCommands, WithoutLimitTheSizeIsTheLargestCaptureTheDriveTakes)
-{
+TEST(RecordCommands, WithoutLimitTheSizeIsTheLargestCaptureTheDriveTakes) {
     Rig rig;
     auto s = rig.NewSession();
     // Free space moves while the test runs: the size must lie between what it was before and after.
@@ -140,9 +131,8 @@ TEST(RecordCommands, WithoutLimitTheSizeIsTheLargestCaptureTheDriveTakes)
 
 // A capture started, triggered and written through the commands: the file is a contiguous slice of the
 // stream fed in; while it runs every setting is refused.
-TEST(RecordCommands, ARemoteCaptureIsTriggeredWithTrgAndRefusesChangesWhileItRuns)
-{
-    Rig rig(WithRecordPipe("remote-capture"));
+TEST(RecordCommands, ARemoteCaptureIsTriggeredWithTrgAndRefusesChangesWhileItRuns) {
+    Rig rig(WithPorts("remote-capture"));
     auto s = rig.NewSession();
     InputFeeder feeder("remote-capture", 5'000'000);
     s.Send({":SYST:MODE REC;:REC:STOR:FILE 'E:\\cap.trp';MODE OVER;:REC:TARG:SIZE 2;TRIG:POS 50"});
@@ -156,22 +146,23 @@ TEST(RecordCommands, ARemoteCaptureIsTriggeredWithTrgAndRefusesChangesWhileItRun
     s.Send({":REC:STAR"});
     EXPECT_EQ(s.Errors(), kNone) << "a running capture: success without action";
 
-    RunCases(s, {
-                    {.message = ":REC:STOR:FILE 'E:\\other.trp'", .errors = Err("Recording in progress")},
-                    {.message = ":REC:STOR:MODE NEW", .errors = Err("Recording in progress")},
-                    {.message = ":REC:SOUR SPI", .errors = Err("Recording in progress")},
-                    {.message = ":REC:TARG:TYPE DISK", .errors = Err("Recording in progress")},
-                    {.message = ":REC:TARG:TIME '0:0:10'", .errors = Err("Recording in progress")},
-                    {.message = ":REC:TARG:SIZE 2", .errors = Err("Recording in progress")},
-                    {.message = ":REC:TARG:TRIG:POS 10", .errors = Err("Recording in progress")},
-                    {.message = ":REC:TARG:UNLI ON", .errors = Err("Recording in progress")},
-                    {.message = ":REC:TARG:IGNO OFF", .errors = Err("Recording in progress")},
-                    {.message = ":REC:EXT OFF", .errors = Err("Recording in progress")},
-                    {.message = ":REC:ACQ:STOP", .errors = Err("Invalid command")},
-                    {.message = ":REC:TARG:SIZE?;TRIG:POS?;:REC:STOR:FILE?", .replies = {"2;50;\"E:\\cap.trp\""}},
-                    {.message = ":REC:STAN?", .replies = {"ARIB"}},
-                    {.message = ":REC:PACK?", .replies = {"188"}},
-                });
+    RunCases(
+        s, {
+               {.message = ":REC:STOR:FILE 'E:\\other.trp'", .errors = Err("Recording in progress")},
+               {.message = ":REC:STOR:MODE NEW", .errors = Err("Recording in progress")},
+               {.message = ":REC:SOUR SPI", .errors = Err("Recording in progress")},
+               {.message = ":REC:TARG:TYPE DISK", .errors = Err("Recording in progress")},
+               {.message = ":REC:TARG:TIME '0:0:10'", .errors = Err("Recording in progress")},
+               {.message = ":REC:TARG:SIZE 2", .errors = Err("Recording in progress")},
+               {.message = ":REC:TARG:TRIG:POS 10", .errors = Err("Recording in progress")},
+               {.message = ":REC:TARG:UNLI ON", .errors = Err("Recording in progress")},
+               {.message = ":REC:TARG:IGNO OFF", .errors = Err("Recording in progress")},
+               {.message = ":REC:EXT OFF", .errors = Err("Recording in progress")},
+               {.message = ":REC:ACQ:STOP", .errors = Err("Invalid command")},
+               {.message = ":REC:TARG:SIZE?;TRIG:POS?;:REC:STOR:FILE?", .replies = {"2;50;\"E:\\cap.trp\""}},
+               {.message = ":REC:STAN?", .replies = {"ARIB"}},
+               {.message = ":REC:PACK?", .replies = {"188"}},
+           });
 
     // The pre-trigger part fills; then the trigger, and the capture ends by itself.
     ASSERT_TRUE(rig.PumpUntil([&] { return rig.Inst().Engine().CaptureWaitsForTrigger(); }));
@@ -197,9 +188,8 @@ TEST(RecordCommands, ARemoteCaptureIsTriggeredWithTrgAndRefusesChangesWhileItRun
                 });
 }
 
-TEST(RecordCommands, ARemoteStartThatFailsReportsToTheRemoteSide)
-{
-    Rig rig(WithRecordPipe("remote-capture-fails"));
+TEST(RecordCommands, ARemoteStartThatFailsReportsToTheRemoteSide) {
+    Rig rig(WithPorts("remote-capture-fails"));
     auto s = rig.NewSession();
     InputFeeder feeder("remote-capture-fails", 5'000'000);
     // The record file's folder does not exist: the capture cannot create it.
@@ -210,8 +200,7 @@ TEST(RecordCommands, ARemoteStartThatFailsReportsToTheRemoteSide)
     EXPECT_EQ(rig.ui.Messages().size(), 0u) << "no box for a remotely started capture";
 }
 
-TEST(RecordCommands, StartWithinTheFirstHundredSecondsIsRefused)
-{
+TEST(RecordCommands, StartWithinTheFirstHundredSecondsIsRefused) {
     Rig rig;
     auto s = rig.NewSession();
     s.Send({":SYST:MODE REC"});
@@ -222,8 +211,7 @@ TEST(RecordCommands, StartWithinTheFirstHundredSecondsIsRefused)
     EXPECT_EQ(s.Errors(), Err("Windows initialization in progress"));
 }
 
-TEST(RecordCommands, ARamTargetMustFitTheRamBuffer)
-{
+TEST(RecordCommands, ARamTargetMustFitTheRamBuffer) {
     platform::SetUptimeOffsetMilliseconds(1'000'000'000);
     CInstrument inst;
     remotetest::SmallRamEngine engine;
@@ -240,4 +228,4 @@ TEST(RecordCommands, ARamTargetMustFitTheRamBuffer)
     platform::SetUptimeOffsetMilliseconds(0);
 }
 
-} // namespace
+}  // namespace

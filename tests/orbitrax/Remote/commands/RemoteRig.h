@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "hwsim/StreamPort.h"
 #include "orbitrax/KestrelSrc/cp.h"
 #include "orbitrax/KestrelSrc/memdriver.h"
 #include "orbitrax/KestrelSrc/parsetree.h"
@@ -23,7 +24,6 @@
 #include "orbitrax/app/ScriptedUserInterface.h"
 #include "platform/DriveMap.h"
 #include "platform/Uptime.h"
-#include "hwsim/StreamPort.h"
 #include "tests/orbitrax/app/FakeFrameFace.h"
 #include "tests/orbitrax/engine/RecordStreamFixture.h"
 #include "tests/support/StreamBuilder.h"
@@ -86,6 +86,13 @@ struct Session {
     std::vector<orbitrax::TableFailure> failures;
 };
 
+// No errors; the -200 error of a handler with its text, as the queue shows it.
+inline const std::vector<std::string> kNone;
+inline std::vector<std::string> Err(const char* text)
+{
+    return {std::string("-200,\"Execution error,") + text + "\""};
+}
+
 // One row of a command table: the message, its responses, the error queue after it.
 struct Case {
     const char* message = "";
@@ -104,6 +111,15 @@ void RunCaseList(Session& s, const Cases& cases)
 }
 inline void RunCases(Session& s, std::initializer_list<Case> cases) { RunCaseList(s, cases); }
 inline void RunCases(Session& s, const std::vector<Case>& cases) { RunCaseList(s, cases); }
+
+// The simulated board with its record (and play) port.
+inline CCardHardwareConfig WithPorts(const std::string& recordPipe, const std::string& play = "null")
+{
+    CCardHardwareConfig c;
+    c.recordPort = "pipe:" + recordPipe;
+    c.playPort = play;
+    return c;
+}
 
 // An engine with a 1 MiB RAM buffer, for the RAM refusals that come before any start (the machine may
 // not lock the real buffer's hundreds of MiB).
