@@ -93,6 +93,11 @@ CApplication::CApplication(UserInterface& ui, CFrameFace& face, CHardwareAccess&
                         CModulatorController::Hooks{
                             [this] { m_play.StopPlayback(); }, [this] { return m_play.RemoteRun(); }, {}}),
       m_record(m_instrument, ui, face, m_window, m_frame, RecordHooks()),
+      m_fileListRuns(m_instrument, CFileListController::Hooks{[this](const std::string& text) {
+                                                                  if (m_options.remoteError)
+                                                                      m_options.remoteError(text);
+                                                              },
+                                                              [this] { m_play.StopPlayback(); }}),
       m_menus(m_instrument, ui, face, m_window, CMenuCommands::Hooks{[this] { return m_document.get(); }}),
       m_hardwareEvents(m_instrument, ui, face, m_window, m_play),
       m_remote(m_instrument, ui, face,
@@ -110,6 +115,7 @@ CApplication::CApplication(UserInterface& ui, CFrameFace& face, CHardwareAccess&
         [this](bool reboot) { ShutdownSystem(reboot); },
         [this](const platform::Message& m) -> intptr_t {
             intptr_t result = 0;
+            if (m_fileListRuns.Handle(m, result)) return result;
             if (m_record.Handle(m, result)) return result;
             if (m_play.Handle(m, result)) return result;
             if (m_menus.Handle(m, result)) return result;
@@ -129,6 +135,11 @@ CApplication::CApplication(UserInterface& ui, CFrameFace& face, CHardwareAccess&
         [this](orbitrax::EngineEventMessage event) {
             if (m_modulatorEvents.Handle(event)) return;
             if (m_hardwareEvents.OnEngineEvent(event)) return;
+            if (m_instrument.IsFileListMode()) {
+                // The file-list record's reports are its own; a file-list play is a playback.
+                if (!m_fileListRuns.OnEngineEvent(event)) m_play.OnEngineEvent(event);
+                return;
+            }
             if (m_instrument.IsRecordMode()) return m_record.OnEngineEvent(event);
             m_play.OnEngineEvent(event);
         },
@@ -299,6 +310,9 @@ CRecordController::Hooks CApplication::RecordHooks() {
     hooks.reopenDataFile = [this] {
         if (m_document && !m_document->DataPath().empty()) m_document->OpenDataFile(m_document->DataPath());
     };
+    hooks.remoteError = [this](const std::string& text) {
+        if (m_options.remoteError) m_options.remoteError(text);
+    };
     m_instrument.RecordRun().SetRecordFileSources(
         [this] { return m_document ? m_document->NextRecordFileName() : std::string(); },
         [this] { return m_document ? m_document->RecordPath() : std::string(); });
@@ -331,6 +345,7 @@ int CApplication::Run() {
 void CApplication::ShutdownInstrument() {
     if (m_instrumentDown) return;
     m_instrumentDown = true;
+    m_instrument.StopFileListRecord();
     if (m_instrument.RunState() == RunState::Playing) {
         m_instrument.StopPlay();
         m_hardware.StopPlay();

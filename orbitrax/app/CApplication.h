@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "orbitrax/app/CFileListController.h"
 #include "orbitrax/app/CFrameController.h"
 #include "orbitrax/app/CFrontPanelLink.h"
 #include "orbitrax/app/CHardwareAccess.h"
@@ -85,6 +86,7 @@ public:
     CFrameController& Frame() { return m_frame; }
     CPlayController& PlayControl() { return m_play; }
     CRecordController& RecordControl() { return m_record; }
+    CFileListController& FileListControl() { return m_fileListRuns; }
     CMenuCommands& Menus() { return m_menus; }
     CFrameFace& Face() { return m_face; }
     CFrontPanelLink& FrontPanel() { return m_panel; }
@@ -124,6 +126,7 @@ private:
     CPlayController m_play;
     CModulatorController m_modulatorEvents;
     CRecordController m_record;
+    CFileListController m_fileListRuns;
     CMenuCommands m_menus;
     CHardwareEvents m_hardwareEvents;
     CRemoteController m_remote;

@@ -7,25 +7,28 @@
 #include "platform/MessageQueue.h"
 #include "platform/Trace.h"
 
-
-
-// The monitor's view of the main window and the engines. The record engine is not wired in yet, so no
-// capture can run and there is nothing of it to stop.
+// The monitor's view of the main window and the engines.
 class CCardHardware::MonitorHost : public orbitrax::CHardwareMonitorHost {
 public:
-    MonitorHost(platform::MessageQueue& window, const CCardInstrumentEngine* engine)
+    MonitorHost(platform::MessageQueue& window, CCardInstrumentEngine* engine)
         : m_window(window), m_engine(engine) {}
     void PostEngineError(orbitrax::EngineEventMessage event) override { m_window.Post(event.ToMessage()); }
-    bool CaptureRecording() override { return false; }
-    void StopCapture() override {}
+    bool CaptureRecording() override { return m_engine && m_engine->CaptureRecording(); }
+    void StopCapture() override {
+        if (m_engine) m_engine->StopCaptureForOverflow();
+    }
     void MarkCaptureStopped() override {}
-    bool PlaybackRunning() override { return m_engine && m_engine->PlaybackRunning(); }
-    bool FileListPlayRunning() override { return false; }
-    void StopFileListPlay() override {}
+    bool PlaybackRunning() override {
+        return m_engine && m_engine->PlaybackRunning() && !m_engine->FileListPlayRunning();
+    }
+    bool FileListPlayRunning() override { return m_engine && m_engine->FileListPlayRunning(); }
+    void StopFileListPlay() override {
+        if (m_engine) m_engine->StopPlayback();
+    }
 
 private:
     platform::MessageQueue& m_window;
-    const CCardInstrumentEngine* m_engine;
+    CCardInstrumentEngine* m_engine;
 };
 
 CCardHardware::CCardHardware(CCardHardwareConfig config) : m_config(std::move(config)) {

@@ -14,11 +14,19 @@ CCardInstrumentEngine::CCardInstrumentEngine(CInstrument& instrument, orbitrax::
       m_clock(clock),
       m_inputPortStatus(std::move(inputPortStatus)),
       m_recordSource(card),
-      m_recorder(m_recordSource, orbitrax::RecordEngineSinks{
-                                     [this](platform::Message m) { m_inst.PostToMainWindow(m); },
-                                     [this](platform::Message m) { m_inst.SendToMainWindow(m); }}) {}
+      m_recorder(m_recordSource,
+                 orbitrax::RecordEngineSinks{[this](platform::Message m) { m_inst.PostToMainWindow(m); },
+                                             [this](platform::Message m) { m_inst.SendToMainWindow(m); }}),
+      m_listRecorder(
+          m_recordSource,
+          orbitrax::CaptureSinks{
+              [this](orbitrax::EngineEventMessage e) { m_inst.PostToMainWindow(e.ToMessage()); },
+              [this](orbitrax::EngineEventMessage e) { m_inst.SendToMainWindow(e.ToMessage()); }}) {}
 
-CCardInstrumentEngine::~CCardInstrumentEngine() { m_recorder.Stop(1); }
+CCardInstrumentEngine::~CCardInstrumentEngine() {
+    m_listRecorder.Stop(1);
+    m_recorder.Stop(1);
+}
 
 int CCardInstrumentEngine::StopInputMonitor() {
     m_recorder.Stop();
@@ -34,6 +42,42 @@ int CCardInstrumentEngine::RequestCapture(const orbitrax::CaptureSettings& setti
 }
 
 int CCardInstrumentEngine::StartInputMonitor() {
+    if (m_listRecorder.Running()) return -1;  // both would read the record pump
+    const int rc = ConfigureCardForRecord();
+    if (rc < 0) return rc;
+    // A running monitor synchronises again with the standard; otherwise the thread starts with it.
+    if (m_recorder.Running()) {
+        m_recorder.SetStandard(m_inst.Settings().m_standard);
+        return 0;
+    }
+    return m_recorder.Start(m_inst.Settings().m_standard) < 0 ? -1 : 0;
+}
+
+int CCardInstrumentEngine::StartFileListRecord(const orbitrax::FileListRecordSettings& settings) {
+    if (m_recorder.Running() || m_listRecorder.Running()) return -1;
+    const int rc = ConfigureCardForRecord();
+    if (rc < 0) return rc;
+    return m_listRecorder.Start(settings);
+}
+
+void CCardInstrumentEngine::StopFileListRecord() {
+    m_listRecorder.Stop();
+    m_card.StopPump(orbitrax::PumpDirection::Record);
+}
+
+void CCardInstrumentEngine::StopCaptureForOverflow() {
+    if (m_listRecorder.Running()) {
+        if (m_inst.FileList().Logging()) m_listRecorder.Stop();
+        return;
+    }
+    m_recorder.StopCapture();
+}
+
+orbitrax::FileListPosition CCardInstrumentEngine::FileListPlayPosition() const {
+    return m_player ? m_player->FileListPlayPosition() : orbitrax::FileListPosition{};
+}
+
+int CCardInstrumentEngine::ConfigureCardForRecord() {
     m_card.StopPump(orbitrax::PumpDirection::Play);
     m_inst.PrepareOptionInputStart();
     const InstrumentSettings& s = m_inst.Settings();
@@ -56,13 +100,7 @@ int CCardInstrumentEngine::StartInputMonitor() {
     if (rc >= 0 && m_inst.OptionBoard() != orbitrax::OptionBoard::IsdbtModulator)
         rc = m_clock.ProgramReferenceClock(orbitrax::ClockSource::Internal, orbitrax::RateRatio{}, false);
     if (rc >= 0) rc = ArmExternalTrigger(s.m_externalStartStop);
-    if (rc < 0) return rc;
-    // A running monitor synchronises again with the standard; otherwise the thread starts with it.
-    if (m_recorder.Running()) {
-        m_recorder.SetStandard(s.m_standard);
-        return 0;
-    }
-    return m_recorder.Start(s.m_standard) < 0 ? -1 : 0;
+    return rc < 0 ? rc : 0;
 }
 
 int CCardInstrumentEngine::ApplyClockSource(orbitrax::ClockSource source) {
@@ -187,6 +225,11 @@ int CCardInstrumentEngine::StartPlayback(const orbitrax::PlaySettings& settings,
     orbitrax::PlayCardHooks hooks;
     hooks.programClock = [&] { return ProgramPlayClock(settings, mode); };
     hooks.optionPort = [this] { return SetupOptionPortForPlay(); };
+    // A file-list play needs its start inside the list.
+    if (!settings.fileList.empty())
+        hooks.fileListSetup = [&settings] {
+            return settings.fileListStart.entry < settings.fileList.size() ? 0 : -1;
+        };
     int rc = orbitrax::ConfigureCardForPlay(m_card, mode, hooks);
     if (rc < 0) return rc;
     if (m_inst.OptionBoard() == orbitrax::OptionBoard::UnivIf && m_inst.PlayStreamType() == ts::StreamType::IsdbT)

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "orbitrax/app/InstrumentEngine.h"
+#include "orbitrax/engine/CFileListRecordEngine.h"
 #include "orbitrax/engine/CPlayEngine.h"
 #include "orbitrax/engine/CRamBuffer.h"
 #include "orbitrax/engine/CRecordEngine.h"
@@ -64,7 +65,21 @@ public:
     bool PlaybackRamReload() const override { return !m_player || m_player->RamReload(); }
     bool ClockUnlocked() override;
 
+    int StartFileListRecord(const orbitrax::FileListRecordSettings& settings) override;
+    void StopFileListRecord() override;
+    bool FileListRecordRunning() const override { return m_listRecorder.Running(); }
+    orbitrax::FileListPosition FileListRecordPosition() const override { return m_listRecorder.Position(); }
+    bool FileListPlayRunning() const override { return m_player && m_player->PlayingFileList(); }
+    orbitrax::FileListPosition FileListPlayPosition() const override;
+
+    // The record FIFO overflowed (the hardware event monitor's thread): a capture is told to stop; a
+    // file-list record only when the instrument logs its errors (else it records on past the loss).
+    bool CaptureRecording() const { return m_recorder.Capturing() || m_listRecorder.Running(); }
+    void StopCaptureForOverflow();
+
 private:
+    // Clock, mode word, option interface and external trigger for record (input monitor, file-list record).
+    int ConfigureCardForRecord();
     int ProgramPlayClock(const orbitrax::PlaySettings& settings, const orbitrax::PlayModeSettings& mode);
     int SetupOptionPortForPlay();
 
@@ -77,4 +92,5 @@ private:
     std::function<std::string()> m_inputPortStatus;
     orbitrax::CCardRecordSource m_recordSource;
     orbitrax::CRecordEngine m_recorder;
+    orbitrax::CFileListRecordEngine m_listRecorder;
 };

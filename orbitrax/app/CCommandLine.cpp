@@ -83,7 +83,8 @@ Remote control (SCPI over TCP, port 49152 unless the registry's SocketPort says 
   --scpi "MESSAGE"         run a program message through the remote commands at start-up, after the last
                            state and --open, before auto play (repeatable, in order); each response and
                            each error is printed. Any setting is one option away, e.g.
-                           --open clip.ts --scpi ":PLAY:CLOC:RATE 4.0" --auto-play on
+                           --open clip.ts --scpi ":PLAY:CLOC:RATE 4.0" --auto-play on, or a recorder's
+                           target and mode: --scpi ":REC:TARG:SIZE 100;TRIG:POS 50" --scpi ":SYST:MODE REC"
   --remote-bind ADDR       listen on this IPv4 address only, e.g. 127.0.0.1 (default: every address)
 
 Simulated hardware:

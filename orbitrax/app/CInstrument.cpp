@@ -53,6 +53,7 @@ void CInstrument::ResetToDefaults() {
 
 int CInstrument::PresetReset(const std::function<void()>& resetDocumentAndViews) {
     m_ui->SetWaitCursor(true);
+    if (m_systemMode == ::SystemMode::FileList) LeaveFileListMode();
     if (IsRecordMode() || m_systemMode != ::SystemMode::Play) {
         if (m_recording) SendToMainWindow(orbitrax::CommandMessage(orbitrax::kCmdStop));
         SendToMainWindow(orbitrax::CommandMessage(orbitrax::kCmdPlayMode));
@@ -80,6 +81,10 @@ bool CInstrument::Is310mPortMode() const {
 }
 
 ::RunState CInstrument::RunState() const {
+    if (m_systemMode == ::SystemMode::FileList) {
+        if (m_fileListRecording) return ::RunState::Capturing;
+        return m_runThread ? ::RunState::Playing : ::RunState::Idle;
+    }
     if (!IsRecordMode()) return m_runThread ? ::RunState::Playing : ::RunState::Idle;
     if (m_recording) return ::RunState::Capturing;
     return m_runThread ? ::RunState::Monitoring : ::RunState::Idle;
@@ -104,6 +109,8 @@ void CInstrument::RunStarted() { m_runDone->ResetEvent(); }
 void CInstrument::RunEnded() { m_runDone->Set(); }
 
 void CInstrument::WaitForCompletion() {
+    // File-list runs go on until they are stopped: nothing to wait for.
+    if (m_systemMode == ::SystemMode::FileList) return;
     const ::RunState state = RunState();
     if ((state == ::RunState::Playing && !m_s.m_loop) || state == ::RunState::Capturing)
         m_runDone->Wait(platform::Event::kInfinite);
@@ -114,6 +121,56 @@ int CInstrument::CheckSystemUptime() {
     if (platform::UptimeSeconds() <= kUptimeNeededSeconds) return kSystemJustStarted;
     m_uptimePassed = true;
     return kInstrumentOk;
+}
+
+// ---- Loop-record mode ----
+
+int CInstrument::EnterFileListMode() {
+    if (m_systemMode == ::SystemMode::FileList) return kInstrumentOk;
+    if (m_recording || (!IsRecordMode() && m_runThread)) return kCaptureIsRunning;
+    if (m_systemMode == ::SystemMode::Record && m_runThread) m_recordRun.StopMonitor();
+    m_systemMode = ::SystemMode::FileList;
+    m_fileList.SetEnabled(true);
+    RefreshPane(orbitrax::kPaneRamBuffer);
+    return kInstrumentOk;
+}
+
+void CInstrument::LeaveFileListMode() {
+    if (m_systemMode != ::SystemMode::FileList) return;
+    StopFileListRecord();
+    if (m_runThread) SendToMainWindow(orbitrax::CommandMessage(orbitrax::kCmdStop));
+    if (m_runThread) StopPlay();
+    m_fileList.SetEnabled(false);
+    // The stored mode decides where the instrument goes back to; the Record-mode switch starts the monitor.
+    m_systemMode = ::SystemMode::Play;
+    if (m_s.m_recordMode) SendToMainWindow(orbitrax::CommandMessage(orbitrax::kCmdRecordMode));
+    RefreshPane(orbitrax::kPaneRamBuffer);
+}
+
+int CInstrument::StartFileListRecord() {
+    if (!m_fileList.Ready()) return kInstrumentRefused;
+    orbitrax::FileListRecordSettings settings;
+    settings.files = m_fileList.EngineFiles();
+    settings.start = m_fileList.EngineStart(m_fileList.RecordStart());
+    RunStarted();
+    const int rc = m_engine->StartFileListRecord(settings);
+    if (rc < 0) {
+        RunEnded();
+        return rc;
+    }
+    m_fileListRecording = true;
+    return kInstrumentOk;
+}
+
+void CInstrument::StopFileListRecord() {
+    if (!m_fileListRecording) return;
+    m_engine->StopFileListRecord();
+    m_fileListRecording = false;
+    RunEnded();
+}
+
+bool CInstrument::FileListRunning() const {
+    return m_fileListRecording || m_engine->FileListRecordRunning() || m_engine->FileListPlayRunning();
 }
 
 // ---- The main window ----
@@ -387,6 +444,13 @@ int CInstrument::SetUnlimited(bool on) {
 
 int CInstrument::SetRecordSeconds(int seconds) {
     if (seconds < 0) return kInstrumentRefused;
+    m_s.m_recordSeconds = seconds;
+    return kInstrumentOk;
+}
+
+int CInstrument::SetRecordTarget(int sizeMB, int seconds) {
+    if (sizeMB < 0 || seconds < 0) return kInstrumentRefused;
+    m_s.m_recordSizeMB = sizeMB;
     m_s.m_recordSeconds = seconds;
     return kInstrumentOk;
 }

@@ -61,6 +61,7 @@ public:
     void SetMainWindow(platform::MessageQueue* mainWindow) { m_mainWindow = mainWindow; }
     // How the stop-before-change waits between polls (tests make it instant).
     void SetSleep(std::function<void(int ms)> sleep);
+    void Sleep(int ms) const { m_sleep(ms); }
     // The tree view's mark of the stressed PCR item, applied by a preset load.
     void SetStressPidMarker(std::function<void(int pid, int pid2)> mark) { m_markStressPid = std::move(mark); }
     UserInterface& Ui() const { return *m_ui; }
@@ -129,6 +130,9 @@ public:
     int SetTargetBySize(bool bySize);
     int SetUnlimited(bool on);
     int SetRecordSeconds(int seconds);  // 0 and up
+    // Size and time of the target together, as one derives the other (a size of 0: to be had from the
+    // time at the next start). Both 0 and up.
+    int SetRecordTarget(int sizeMB, int seconds);
     int SetIsdbtConvert(bool on);
     int SetTimePacketMode(orbitrax::TimePacketMode mode);
     int SetTimePacketClock(CTimePacketClock clock);
@@ -166,6 +170,25 @@ public:
     void WaitForCompletion();
     // 0, or kSystemJustStarted while the system has run 100 seconds or less; once passed, never looks again.
     int CheckSystemUptime();
+
+    // ---- Loop-record mode: the file-list runs, all started by the remote side ----
+    bool IsFileListMode() const { return m_systemMode == ::SystemMode::FileList; }
+    // Into loop-record mode: a running input monitor stops, since the file-list record reads the record
+    // pump itself. 0, or kCaptureIsRunning while a playback or a capture runs.
+    int EnterFileListMode();
+    // Out of it: its runs stop and the mode the instrument was in comes back (Record mode through the
+    // main window, which starts the input monitor again).
+    void LeaveFileListMode();
+    // The card configured for record and the file-list record thread started at the record start: 0,
+    // kInstrumentRefused without a ready list, or the engine's code.
+    int StartFileListRecord();
+    void StopFileListRecord();
+    // Started and not yet stopped (a run that failed stays started until its end message is handled).
+    bool FileListRecordStarted() const { return m_fileListRecording; }
+    // A file-list record or play goes on.
+    bool FileListRunning() const;
+    // A capture or a file-list record runs: the record settings stay as they are.
+    bool RecordBusy() const { return m_recording || m_fileListRecording; }
 
     // ---- Playback (main thread) ----
     // Prepares the engine from the settings and the file's facts and starts the play thread: 0, or
@@ -263,6 +286,7 @@ private:
     std::shared_ptr<platform::Event> m_runDone;
     std::atomic<bool> m_runThread{false};
     std::atomic<bool> m_recording{false};
+    std::atomic<bool> m_fileListRecording{false};
     orbitrax::OptionBoard m_optionBoard = orbitrax::OptionBoard::None;
     ::SystemMode m_systemMode = ::SystemMode::Play;
     ts::StreamType m_playStreamType = ts::StreamType::Arib;

@@ -216,9 +216,12 @@ std::string CKivaDoc::NextRecordFileName() {
 }
 
 void CKivaDoc::SetRecordFile(const std::string& path) {
+    m_recordChoice = path;
+    m_recordPath = path;
+    // Outside Record mode the file in use is the data file being played: the record file waits for
+    // the next capture (a remote client may name it in any mode).
+    if (m_inst.SystemMode() != SystemMode::Record) return;
     m_documentPath = path;
     m_pathIsData = true;
     m_inst.SetCurrentFile(path);
-    m_recordChoice = path;
-    m_recordPath = path;
 }

@@ -138,7 +138,8 @@ void CPlayController::SetPhaseIcons(int phase) {
 
 void CPlayController::OnEngineEvent(orbitrax::EngineEventMessage event) {
     const intptr_t value = event.value;
-    if (m_instrument.IsRecordMode()) return;
+    // Loop-record mode keeps the stored mode flag as it was; its file-list play is a playback.
+    if (m_instrument.IsRecordMode() && !m_instrument.IsFileListMode()) return;
     switch (event.event) {
         case orbitrax::EngineEvent::PlayFifoEmpty:
             // Not repeated while the box is up: the box keeps serving the queue.
@@ -146,6 +147,8 @@ void CPlayController::OnEngineEvent(orbitrax::EngineEventMessage event) {
             m_emptyShown = true;
             ShowError(kOutputBufferEmpty);
             m_emptyShown = false;
+            // The hardware event monitor has stopped a file-list play that ran empty.
+            if (m_instrument.IsFileListMode()) StopPlayback();
             return;
         case orbitrax::EngineEvent::RunEnded:
             // The thread marks itself finished before it sends this: a playback still running is a newer

@@ -22,7 +22,9 @@ bool IsTdtTotType(ts::StreamType type) {
 int CPlaySide::Build(const PlayFileFacts& facts, orbitrax::PlaySettings& out, orbitrax::PlayModeSettings& mode) const {
     using T = ts::StreamType;
     const InstrumentSettings& set = m_inst.Settings();
-    if (m_inst.CurrentFile().empty()) return kNoDataFile;
+    // A file-list play takes its card set-up from the list's first file, opened when the list was given.
+    const bool fileList = m_inst.IsFileListMode();
+    if (m_inst.CurrentFile().empty() || (fileList && !m_inst.FileList().Ready())) return kNoDataFile;
     const T type = m_inst.PlayStreamType();
     const bool nonTs = type == T::NonTs || set.m_packetSize == 0;
     const uint64_t filePacket = facts.filePacketSize > 0 ? static_cast<uint64_t>(facts.filePacketSize) : 188;
@@ -73,7 +75,7 @@ int CPlaySide::Build(const PlayFileFacts& facts, orbitrax::PlaySettings& out, or
         static_cast<int64_t>(m_inst.TimePacketClock().ToLocal() / 10'000'000) - kFileTimeMjdDays * 86400;
 
     // RAM mode: the range must fit when the whole file does not.
-    if (set.m_ramSource) {
+    if (set.m_ramSource && !fileList) {
         uint64_t size = 0;
         uint8_t* buffer = m_inst.Engine().RamBufferData(size);
         if (static_cast<uint64_t>(facts.fileSize) > size && rangeBytes > size) return kRamBufferTooSmall;
@@ -117,6 +119,13 @@ int CPlaySide::Build(const PlayFileFacts& facts, orbitrax::PlaySettings& out, or
                                                    set.m_pcrStressPeriod, set.m_pcrStressPulseWidth};
             s.stressSeed = static_cast<uint32_t>(m_inst.TimePacketClock().Utc() / 10'000'000);
         }
+    }
+
+    if (fileList) {
+        // The listed files go out as they are, from disk, one after the other.
+        s.update = false;
+        s.fileList = m_inst.FileList().EngineFiles();
+        s.fileListStart = m_inst.FileList().EngineStart(m_inst.FileList().PlayStart());
     }
 
     mode = orbitrax::PlayModeSettings{};

@@ -59,6 +59,8 @@ bool CRecordController::Handle(const platform::Message& message, intptr_t& resul
 }
 
 int CRecordController::EnterRecordMode() {
+    // Loop-record mode is left through its own switch, which brings Record mode back itself.
+    if (m_instrument.IsFileListMode()) return kWrongMode;
     // A preset load stores the mode first and then asks for the switch: the frame's mode decides.
     if (m_instrument.SystemMode() == SystemMode::Record && m_instrument.IsRunThreadRunning()) return 0;
     m_ui.SetWaitCursor(true);
@@ -143,6 +145,14 @@ int CRecordController::StartCapture(bool remote) {
         } else if (s.m_recordSizeMB <= 0) {
             return -1;
         }
+    } else if (s.m_recordSizeMB <= 0) {
+        // A target given as a time before the input had a rate: its size is made now.
+        const int mb = CRecordRun::SizeFromTime(rate, s.m_recordSeconds);
+        if (mb <= 0) {
+            ShowError(kStartError);
+            return -1;
+        }
+        m_instrument.SetRecordSizeMB(mb);
     }
     m_window.KillTimer(kStatusTimer);
     m_ui.SetWaitCursor(true);
@@ -150,6 +160,7 @@ int CRecordController::StartCapture(bool remote) {
     m_ui.SetWaitCursor(false);
     if (rc < 0) {
         m_window.SetTimer(kStatusTimer, std::chrono::milliseconds(kStatusIntervalMs));
+        if (remote) ShowError(EngineResultMessage(rc, true, kStartError));
         return rc;
     }
     m_frame.SetLamp(orbitrax::Lamp::Record, orbitrax::LampState::Lit);
@@ -240,6 +251,11 @@ void CRecordController::OnEngineEvent(orbitrax::EngineEventMessage event) {
 }
 
 void CRecordController::OnStatusTimer() {
+    // The monitor has been stopped by a switch to loop-record mode.
+    if (m_instrument.SystemMode() != SystemMode::Record) {
+        m_window.KillTimer(kStatusTimer);
+        return;
+    }
     InstrumentEngine& engine = m_instrument.Engine();
     const uint64_t rate = engine.MeasuredInputRate();
     char text[48] = "";

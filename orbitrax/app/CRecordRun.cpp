@@ -1,6 +1,7 @@
 #include "orbitrax/app/CRecordRun.h"
 
 #include <chrono>
+#include <climits>
 #include <cmath>
 #include <thread>
 
@@ -12,6 +13,8 @@ namespace {
 constexpr int kCaptureEndPolls = 50;    // a previous capture still being written
 constexpr int kCaptureStartPolls = 25;  // the record thread taking the request
 constexpr uint64_t MiB = 1u << 20;
+constexpr uint64_t kBitsPerMiB = 8 * MiB;
+constexpr int64_t kMaxField = INT32_MAX;  // the stored size and time are 32-bit
 }  // namespace
 
 void CRecordRun::Wait(int ms) const {
@@ -113,4 +116,60 @@ uint64_t CRecordRun::CaptureLimitSeconds() const {
 int CRecordRun::SizeFromTime(uint64_t rate, int seconds) {
     if (rate == 0 || seconds <= 0) return 0;
     return static_cast<int>(std::llround(static_cast<double>(rate) * seconds / static_cast<double>(1u << 23)));
+}
+
+uint64_t CRecordRun::RecordRateBps() const {
+    return m_inst.Engine().MeasuredInputRate();
+}
+
+uint64_t CRecordRun::TargetRoomBytes() const {
+    if (!m_inst.Settings().m_ramSource) return m_inst.DataDriveFreeSpace();
+    uint64_t size = 0;
+    m_inst.Engine().RamBufferData(size);
+    return size;
+}
+
+int CRecordRun::SetTargetSize(int64_t mb) {
+    if (mb <= 0 || mb > kMaxField || static_cast<uint64_t>(mb) * MiB > TargetRoomBytes())
+        return kInstrumentRefused;
+    const uint64_t rate = RecordRateBps();
+    const int64_t seconds =
+        rate ? std::min<int64_t>(static_cast<int64_t>(static_cast<uint64_t>(mb) * kBitsPerMiB / rate),
+                                 kMaxField)
+             : m_inst.Settings().m_recordSeconds;
+    m_inst.SetRecordTarget(static_cast<int>(mb), static_cast<int>(seconds));
+    return kInstrumentOk;
+}
+
+int CRecordRun::SetTargetTime(int64_t seconds) {
+    if (seconds < 0 || seconds > kMaxField) return kInstrumentRefused;
+    const uint64_t rate = RecordRateBps();
+    const uint64_t bytes = rate * static_cast<uint64_t>(seconds) / 8;
+    if (bytes > TargetRoomBytes()) return kInstrumentRefused;
+    // Without a rate the size cannot be had: the Record key makes it from the time when it starts.
+    const int64_t mb = rate ? std::min<int64_t>(static_cast<int64_t>(bytes / MiB), kMaxField)
+                            : m_inst.Settings().m_recordSizeMB;
+    m_inst.SetRecordTarget(static_cast<int>(mb), static_cast<int>(seconds));
+    return kInstrumentOk;
+}
+
+void CRecordRun::RecomputeTarget() {
+    const InstrumentSettings& s = m_inst.Settings();
+    const uint64_t rate = RecordRateBps();
+    const int64_t mb = s.m_unlimited
+                           ? std::min<int64_t>(static_cast<int64_t>(CaptureLimitBytes() / MiB), kMaxField)
+                           : s.m_recordSizeMB;
+    const int64_t seconds =
+        rate ? std::min<int64_t>(static_cast<int64_t>(static_cast<uint64_t>(mb) * kBitsPerMiB / rate),
+                                 kMaxField)
+             : s.m_recordSeconds;
+    m_inst.SetRecordTarget(static_cast<int>(mb), static_cast<int>(seconds));
+}
+
+std::string CRecordRun::CurrentRecordFile() const {
+    if (m_currentFile) {
+        const std::string chosen = m_currentFile();
+        if (!chosen.empty()) return chosen;
+    }
+    return m_recordFile;
 }

@@ -41,6 +41,23 @@ public:
     // The Record key's size from the time: rate x seconds / 2^23, rounded; 0 when it cannot be had.
     static int SizeFromTime(uint64_t rateBitsPerSecond, int seconds);
 
+    // ---- The target: size, time and trigger position kept in step through the record rate ----
+    // The record rate: the measured input rate in bit/s; 0 without input, and nothing is derived then.
+    uint64_t RecordRateBps() const;
+    // What a target must fit into: the RAM buffer (RAM target), else the free space of the data drive.
+    uint64_t TargetRoomBytes() const;
+    // A size in MiB (the time follows) or a time in seconds (the size follows, cut to whole MiB).
+    // kInstrumentRefused when it does not fit, or the size is not above 0. The target type (which form the
+    // Record key goes by) stays as the Target dialog set it.
+    int SetTargetSize(int64_t mb);
+    int SetTargetTime(int64_t seconds);
+    // With unlimited target on, the size and time of the largest capture; otherwise the time again from
+    // the size.
+    void RecomputeTarget();
+    // The record file a capture would write now: the one chosen (Save dialog, remote command), else the
+    // name the last start took.
+    std::string CurrentRecordFile() const;
+
     // Poll time-outs (tests make them short).
     int pollMs = 200;
 

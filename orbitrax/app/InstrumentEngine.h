@@ -7,10 +7,11 @@
 #include <string>
 
 #include "orbitrax/app/InstrumentSettings.h"
+#include "orbitrax/engine/CInputMonitor.h"
+#include "orbitrax/engine/FileListRecord.h"
 #include "orbitrax/engine/PlayCardSetup.h"
 #include "orbitrax/engine/PlaySettings.h"
 #include "orbitrax/engine/RecordCapture.h"
-#include "orbitrax/engine/CInputMonitor.h"
 
 class InstrumentEngine {
 public:
@@ -75,6 +76,16 @@ public:
     virtual orbitrax::InputTables InputTables() const { return {}; }
     // What the record port has to say beside the rate ("" when nothing).
     virtual std::string InputPortStatus() const { return {}; }
+
+    // Loop-record mode: the file-list record thread, started after the card is configured for record
+    // (0, -1 while the monitor or a run goes on, or the configuration's code), its stop and where it
+    // writes. File-list play is a playback whose settings carry the list (StartPlayback).
+    virtual int StartFileListRecord(const orbitrax::FileListRecordSettings&) { return -1; }
+    virtual void StopFileListRecord() {}
+    virtual bool FileListRecordRunning() const { return false; }
+    virtual orbitrax::FileListPosition FileListRecordPosition() const { return {}; }
+    virtual bool FileListPlayRunning() const { return false; }
+    virtual orbitrax::FileListPosition FileListPlayPosition() const { return {}; }
 };
 
 class NullInstrumentEngine : public InstrumentEngine {

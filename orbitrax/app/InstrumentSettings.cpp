@@ -1,5 +1,6 @@
 #include "orbitrax/app/InstrumentSettings.h"
 
+#include <cmath>
 #include <numeric>
 
 namespace {
@@ -82,4 +83,26 @@ int InstrumentSettings::SetDefaultRate(uint32_t num, uint32_t den) {
 double InstrumentSettings::RateMbps() const {
     if (m_rateDen == 0) return 0.0;
     return 27.0 * m_rateNum / m_rateDen;
+}
+
+uint64_t InstrumentSettings::PositionUnitBytes() const {
+    switch (m_positionUnit) {
+        case PositionUnit::SuperFrames:
+            return 78336;
+        case PositionUnit::Bytes:
+            return 1;
+        default:
+            return m_packetSize > 0 ? uint64_t(m_packetSize) : 1;
+    }
+}
+
+int64_t InstrumentSettings::PositionSeconds(uint64_t position) const {
+    const double bps = RateMbps() * 1e6;
+    if (bps <= 0) return 0;
+    return int64_t(std::llround(double(position) * double(PositionUnitBytes()) * 8.0 / bps));
+}
+
+uint64_t InstrumentSettings::PositionAtSeconds(int64_t seconds) const {
+    if (seconds <= 0) return 0;
+    return uint64_t(double(seconds) * RateMbps() * 1e6 / 8.0 / double(PositionUnitBytes()));
 }

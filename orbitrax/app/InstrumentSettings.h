@@ -140,6 +140,13 @@ struct InstrumentSettings {
     int SetDefaultRate(uint32_t num, uint32_t den);
 
     double RateMbps() const;
+
+    // Start and stop positions as times at the play rate: bytes x 8 / rate, rounded to the nearest
+    // second; a time back to a position is cut to a whole unit. Units: the output packet, the
+    // super-frame of 78,336 bytes, or the byte.
+    uint64_t PositionUnitBytes() const;
+    int64_t PositionSeconds(uint64_t position) const;
+    uint64_t PositionAtSeconds(int64_t seconds) const;
 };
 
 // ---- The values each field may take (a setter refuses any other) ----

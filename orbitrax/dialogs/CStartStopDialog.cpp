@@ -8,8 +8,7 @@ namespace orbitrax::dialogs {
 
 CStartStopDialog::CStartStopDialog(const InstrumentSettings& s)
     : m_unit(s.m_positionUnit),
-      m_packetSize(s.m_packetSize),
-      m_rateBps(s.RateMbps() * 1e6),
+      m_timing(s),
       m_start(s.m_startPos),
       m_stop(s.m_stopPos),
       m_last(s.m_lastPos),
@@ -23,30 +22,12 @@ const char* CStartStopDialog::CountFormatText() const {
     }
 }
 
-uint64_t CStartStopDialog::BytesPerUnit() const {
-    switch (m_unit) {
-        case PositionUnit::SuperFrames: return kSuperFrameBytes;
-        case PositionUnit::Bytes: return 1;
-        default: return m_packetSize > 0 ? uint64_t(m_packetSize) : 1;
-    }
-}
-
 uint64_t CStartStopDialog::MinimumLength() const {
     switch (m_unit) {
         case PositionUnit::SuperFrames: return 2;
         case PositionUnit::Bytes: return 104000;
         default: return 500;
     }
-}
-
-int64_t CStartStopDialog::SecondsOf(uint64_t position) const {
-    if (m_rateBps <= 0) return 0;
-    return int64_t(std::llround(double(position) * double(BytesPerUnit()) * 8.0 / m_rateBps));
-}
-
-uint64_t CStartStopDialog::PositionOf(int64_t seconds) const {
-    if (seconds <= 0) return 0;
-    return uint64_t(double(seconds) * m_rateBps / 8.0 / double(BytesPerUnit()));
 }
 
 void CStartStopDialog::SetStop(uint64_t stop) {

@@ -43,20 +43,18 @@ public:
     void Reset();
 
     // Seconds of a position (bytes x 8 / rate, rounded to the nearest second).
-    int64_t SecondsOf(uint64_t position) const;
+    int64_t SecondsOf(uint64_t position) const { return m_timing.PositionSeconds(position); }
 
     const char* Check() const;
     bool Accept(UserInterface& ui) const { return Passes(ui, Check()); }
     int Apply(CInstrument& instrument) const;
 
 private:
-    uint64_t BytesPerUnit() const;
-    uint64_t PositionOf(int64_t seconds) const;
+    uint64_t PositionOf(int64_t seconds) const { return m_timing.PositionAtSeconds(seconds); }
     uint64_t MinimumLength() const;
 
     PositionUnit m_unit;
-    int m_packetSize;
-    double m_rateBps;
+    InstrumentSettings m_timing;  // the unit, packet size and play rate the times are made with
     uint64_t m_start;
     uint64_t m_stop;
     uint64_t m_last;

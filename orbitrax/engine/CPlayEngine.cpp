@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "orbitrax/engine/CCardLibrary.h"
+#include "orbitrax/engine/CFileListReader.h"
 #include "orbitrax/engine/CNullInserter.h"
 #include "orbitrax/engine/CRestamper.h"
 #include "platform/Event.h"
@@ -58,6 +59,7 @@ public:
           m_batch(kBatchBytes / 4) {}
 
     int Play() {
+        if (!m_s.fileList.empty()) return PlayFileList();
         if (m_s.PassBytes() == 0) return kPlayFileTooSmall;
         int rc = ChooseSource();
         if (rc != 0) return rc;
@@ -271,6 +273,34 @@ private:
         return kStopped;
     }
 
+    // ---- File-list player: the list's files as one stream, in 4096-byte blocks, until stopped ----
+
+    int PlayFileList() {
+        CFileListReader reader(m_s.fileList);
+        reader.onWrap = [this] { NewPass(); };
+        int rc = reader.Open(m_s.fileListStart);
+        PublishListPosition(reader.Position());
+        if (rc != 0) return rc;
+        rc = StartPump();
+        if (rc != 0) return rc;
+        Phase(kPhaseDisk);
+        uint8_t block[kiva::kBlockBytes];
+        while (Running()) {
+            const long got = reader.Read(block, sizeof block);
+            if (got < 0) return static_cast<int>(got);
+            PublishListPosition(reader.Position());
+            rc = Emit(block, sizeof block);
+            if (rc != 0) return rc;
+            m_e.m_packets += sizeof block;
+        }
+        return kStopped;
+    }
+
+    void PublishListPosition(FileListPosition at) {
+        std::lock_guard<std::mutex> g(m_e.m_listLock);
+        m_e.m_listPosition = at;
+    }
+
     // ---- Output ----
 
     int StartPump() {
@@ -437,6 +467,11 @@ CPlayEngine::~CPlayEngine() {
 
 bool CPlayEngine::Playing() const { return !m_finished.load(); }
 
+FileListPosition CPlayEngine::FileListPlayPosition() const {
+    std::lock_guard<std::mutex> g(m_listLock);
+    return m_listPosition;
+}
+
 void CPlayEngine::Reap() {
     // A thread whose end message is still being sent is not waited for: the window's thread that handles
     // the message may be the one starting this playback.
@@ -469,6 +504,8 @@ int CPlayEngine::Start(PlaySettings settings) {
         if (settings.PassBytes() > settings.ram.size) return kPlayRangeTooLarge;
     }
     m_settings = std::move(settings);
+    m_fileListPlay = !m_settings.fileList.empty();
+    m_listPosition = m_settings.fileListStart;
     m_ramReload = m_settings.ram.reload || !m_settings.ramMode;
     m_passes = 0;
     m_packets = 0;

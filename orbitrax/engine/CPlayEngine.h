@@ -74,6 +74,9 @@ public:
     // Whether the RAM copy must be loaded again (false once a full range is in the buffer).
     bool RamReload() const { return m_ramReload.load(); }
     int LastResult() const { return m_lastResult.load(); }
+    // The playback plays a file list (PlaySettings::fileList); where in the list it reads.
+    bool PlayingFileList() const { return Playing() && m_fileListPlay.load(); }
+    FileListPosition FileListPlayPosition() const;
 
     class Player;  // internal
 
@@ -103,6 +106,9 @@ private:
     std::atomic<uint64_t> m_packets{0};
     std::atomic<bool> m_ramReload{true};
     std::atomic<int> m_lastResult{0};
+    std::atomic<bool> m_fileListPlay{false};
+    mutable std::mutex m_listLock;
+    FileListPosition m_listPosition;
 };
 
 }  // namespace orbitrax

@@ -9,8 +9,9 @@
 
 #include "orbitrax/engine/CNullInserter.h"
 #include "orbitrax/engine/CPcrStress.h"
-#include "orbitrax/engine/RateRatio.h"
 #include "orbitrax/engine/CTimeTableClock.h"
+#include "orbitrax/engine/FileList.h"
+#include "orbitrax/engine/RateRatio.h"
 
 namespace orbitrax {
 
@@ -66,6 +67,11 @@ struct PlaySettings {
     // RAM mode.
     bool ramMode = false;
     PlayRam ram;
+
+    // File-list play: the listed files one after the other from the start, as one stream without a gap,
+    // for as long as it runs (neither restamped nor from RAM). Empty: the file of `path`.
+    std::vector<FileListEntry> fileList;
+    FileListPosition fileListStart;
 
     PlaySettings() { entryOfPid.fill(kNoPcrEntry); }
     uint64_t PassBytes() const { return nonTs ? count : count * filePacketSize; }

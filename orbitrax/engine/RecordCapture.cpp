@@ -6,13 +6,12 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <condition_variable>
 #include <cstring>
-#include <mutex>
-#include <thread>
 #include <vector>
 
 #include "orbitrax/engine/CRecordSource.h"
+#include "orbitrax/engine/HalfWriter.h"
+#include "orbitrax/engine/UniqueFd.h"
 #include "platform/DriveMap.h"
 
 namespace orbitrax {
@@ -29,105 +28,10 @@ void Send(const CaptureSinks& sinks, EngineEvent event, intptr_t value = 0) {
     if (sinks.send) sinks.send({event, value});
 }
 
-// A file descriptor that closes itself.
-class Fd {
-public:
-    explicit Fd(int fd = -1) : m_fd(fd) {}
-    ~Fd() { Close(); }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    void Reset(int fd) {
-        Close();
-        m_fd = fd;
-    }
-    void Close() {
-        if (m_fd >= 0) ::close(m_fd);
-        m_fd = -1;
-    }
-    int Get() const { return m_fd; }
-    bool Ok() const { return m_fd >= 0; }
-
-private:
-    int m_fd;
-};
-
 int CreateForWriting(const std::string& path) {
     if (path.empty()) return -1;
     return ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
 }
-
-bool WriteAll(int fd, const uint8_t* data, std::size_t size, int64_t at = -1) {
-    while (size > 0) {
-        const ssize_t n = at < 0 ? ::write(fd, data, size) : ::pwrite(fd, data, size, at);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        data += n;
-        size -= static_cast<std::size_t>(n);
-        if (at >= 0) at += n;
-    }
-    return true;
-}
-
-// The disk writes of a capture: one half in flight on a thread of its own while the other half fills, so
-// that a slow disk does not hold up the reading of the input.
-class HalfWriter {
-public:
-    HalfWriter() : m_thread([this] { Run(); }) {}
-    ~HalfWriter() {
-        {
-            std::lock_guard<std::mutex> g(m_lock);
-            m_quit = true;
-        }
-        m_cv.notify_all();
-        m_thread.join();
-    }
-
-    void Submit(int fd, const uint8_t* data, std::size_t size, uint64_t at) {
-        std::lock_guard<std::mutex> g(m_lock);
-        m_fd = fd;
-        m_data = data;
-        m_size = size;
-        m_at = at;
-        m_pending = true;
-        m_cv.notify_all();
-    }
-    // Waits for the write in flight; false once any write has failed.
-    bool Wait() {
-        std::unique_lock<std::mutex> g(m_lock);
-        m_cv.wait(g, [&] { return !m_pending; });
-        return m_ok;
-    }
-
-private:
-    void Run() {
-        std::unique_lock<std::mutex> g(m_lock);
-        for (;;) {
-            m_cv.wait(g, [&] { return m_pending || m_quit; });
-            if (!m_pending) return;
-            const int fd = m_fd;
-            const uint8_t* data = m_data;
-            const std::size_t size = m_size;
-            const uint64_t at = m_at;
-            g.unlock();
-            const bool ok = WriteAll(fd, data, size, static_cast<int64_t>(at));
-            g.lock();
-            m_ok = m_ok && ok;
-            m_pending = false;
-            m_cv.notify_all();
-        }
-    }
-
-    std::mutex m_lock;
-    std::condition_variable m_cv;
-    int m_fd = -1;
-    const uint8_t* m_data = nullptr;
-    std::size_t m_size = 0;
-    uint64_t m_at = 0;
-    bool m_pending = false;
-    bool m_quit = false;
-    bool m_ok = true;
-    std::thread m_thread;
-};
 
 // Copies `count` bytes from the ring's current position into the target; the target's first piece is cut
 // to a packet start. What has been copied is given back to the file system as the copy goes on, so that
@@ -185,9 +89,9 @@ int RunDiskCapture(CRecordSource& source, const CaptureSettings& s, CaptureContr
     const bool ring = s.preTriggerBytes > 0;
     const uint64_t T = s.targetBytes;
     uint64_t P = std::min(s.preTriggerBytes, T);
-    Fd target(CreateForWriting(s.path));
+    UniqueFd target(CreateForWriting(s.path));
     if (!target.Ok()) return kCaptureCannotOpen;
-    Fd ringFd;
+    UniqueFd ringFd;
     if (ring) {
         ringFd.Reset(CreateForWriting(s.ringPath));
         if (!ringFd.Ok()) return kCaptureCannotOpen;
@@ -381,7 +285,7 @@ int RunRamCapture(CRecordSource& source, const CaptureSettings& s, CaptureContro
     if (result != kCaptureOk) return result;
 
     Post(sinks, EngineEvent::Phase, kPhaseRamWrite);
-    Fd target(CreateForWriting(s.path));
+    UniqueFd target(CreateForWriting(s.path));
     if (!target.Ok()) return kCaptureCannotOpen;
     uint64_t written = 0;
     for (uint64_t i = 0; i < lengthBlocks; ++i) {

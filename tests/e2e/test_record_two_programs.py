@@ -3,8 +3,8 @@ off, loop on) over UDP, RTP or SRT; a second one, in Record mode, records from t
 trigger pulled after the pre-trigger part is full. The capture must be a contiguous, byte-exact slice of
 what was played, starting at a packet, of the requested size within a packet.
 
-The remote command set is not in the program yet, so both are driven through the headless test input
-(--test-input FIFO): menu commands as keys, and the target settings a remote client would set."""
+Both are driven as a rack script drives them: the settings by --scpi at start-up (the player then plays by
+auto play), the capture's start, trigger and end by remote commands over the recorder's SCPI socket."""
 
 import os
 import shutil
@@ -19,7 +19,6 @@ from orbitrax_process import Orbitrax, Sandbox
 
 pytestmark = pytest.mark.skipif(not shutil.which("ffmpeg"), reason="needs ffmpeg")
 
-KEY_PLAY, KEY_RECORD, KEY_RECORD_MODE = 32808, 32813, 32775
 MIB = 1 << 20
 
 
@@ -42,32 +41,61 @@ def free_udp_port():
     return port
 
 
-class Driver:
-    """The test input of one program."""
+def free_tcp_port():
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
 
-    def __init__(self, path):
-        os.mkfifo(path)
-        self.path = path
-        self.fd = None
 
-    def open(self):
-        # The program opens its end without waiting; keep trying until it is there.
+class Scpi:
+    """A plain SCPI client on the recorder's socket: messages end in LF, responses in CR LF."""
+
+    def __init__(self, port):
         deadline = time.monotonic() + 20
-        while self.fd is None:
+        while True:
             try:
-                self.fd = os.open(self.path, os.O_WRONLY | os.O_NONBLOCK)
+                self.sock = socket.create_connection(("127.0.0.1", port), timeout=60)
+                break
             except OSError:
                 if time.monotonic() > deadline:
                     raise
-                time.sleep(0.05)
+                time.sleep(0.1)
+        self.buffer = b""
 
-    def send(self, *lines):
-        for line in lines:
-            os.write(self.fd, (line + "\n").encode())
+    def write(self, message):
+        self.sock.sendall(message.encode() + b"\n")
+
+    def query(self, message):
+        self.write(message)
+        while b"\r\n" not in self.buffer:
+            chunk = self.sock.recv(4096)
+            assert chunk, "the instrument closed the connection"
+            self.buffer += chunk
+        line, self.buffer = self.buffer.split(b"\r\n", 1)
+        return line.decode()
 
     def close(self):
-        if self.fd is not None:
-            os.close(self.fd)
+        self.sock.close()
+
+
+def start_recorder(box, record_port, size_mb, trigger_percent):
+    """The recorder in Record mode with its target set, and a client on its socket."""
+    port = free_tcp_port()
+    box.registry.parent.mkdir(parents=True, exist_ok=True)
+    box.registry.write_text(f"[Settings]\nSocketPort={port}\n")
+    recorder = Orbitrax(box, "--uptime-offset", "1000", "--front-panel", "off", "--record-port", record_port,
+                        "--remote-bind", "127.0.0.1",
+                        "--scpi", f":REC:TARG:SIZE {size_mb};TRIG:POS {trigger_percent}", "--scpi", ":SYST:MODE REC")
+    recorder.wait_for("orbitrax: started")
+    return recorder, Scpi(port)
+
+
+def wait_for_packets(client, timeout=30):
+    """Until the recorder's input monitor has found the packets of the stream that comes in."""
+    deadline = time.monotonic() + timeout
+    while client.query(":REC:PACK?") != "188":
+        assert time.monotonic() < deadline, "the recorder found no packets in its input"
+        time.sleep(0.2)
 
 
 def count(run, text):
@@ -122,36 +150,28 @@ def test_second_orbitrax_records_a_triggered_byte_exact_slice_of_what_the_first_
 
     player_box, recorder_box = Sandbox(tmp_path / "player"), Sandbox(tmp_path / "recorder")
     (recorder_box.drives / "e").mkdir()  # the data drive, E:, where captures go by default
-    player_in, recorder_in = Driver(str(tmp_path / "player.in")), Driver(str(tmp_path / "recorder.in"))
-    player = recorder = None
+    player = recorder = client = None
     try:
-        recorder = Orbitrax(recorder_box, "--uptime-offset", "1000", "--front-panel", "off",
-                            "--record-port", record_port, "--test-input", recorder_in.path)
-        recorder.wait_for("orbitrax: started")
-        recorder_in.open()
-        recorder_in.send("size 4", "trigger 50", f"key {KEY_RECORD_MODE}")
-
+        recorder, client = start_recorder(recorder_box, record_port, 4, 50)
         player = Orbitrax(player_box, "--uptime-offset", "1000", "--front-panel", "off", "--open", str(clip),
-                          "--play-port", play_port, "--test-input", player_in.path)
-        player.wait_for("orbitrax: started")
-        player_in.open()
-        player_in.send("update 0", "loop 1", "rate 38.785317", f"key {KEY_PLAY}")
+                          "--play-port", play_port, "--scpi", ":PLAY:UPDA OFF;LOOP ON;CLOC:RATE 38.785317",
+                          "--auto-play", "on")
         player.wait_for("play lamp lit")
 
-        # The status timer measures the input every two seconds; the Record key needs a rate.
-        time.sleep(4.5)
-        recorder_in.send(f"key {KEY_RECORD}")
+        wait_for_packets(client)
+        client.write(":REC:STAR")
         wait_count(recorder, "record lamp lit", 1)
         wait_count(recorder, "record lamp blinking", 1)  # the pre-trigger part is full
-        recorder_in.send(f"key {KEY_RECORD}")             # the trigger
-        wait_count(recorder, "record lamp lit", 2)
+        client.write("*TRG")
+        assert client.query("*OPC?") == "1"  # the capture is written
         wait_count(recorder, "record lamp dark", 1)
+        assert client.query(":SYST:ERR?") == '0,"No error"'
     finally:
+        if client is not None:
+            client.close()
         for run in (player, recorder):
             if run is not None:
                 assert run.stop() == 0, run.lines
-        player_in.close()
-        recorder_in.close()
 
     captures = sorted((recorder_box.drives / "e").glob("*.trp"))
     assert len(captures) == 1, list((recorder_box.drives).rglob("*"))
@@ -179,27 +199,23 @@ def test_orbitrax_records_what_ffmpeg_sends_and_ffprobe_reads_it_cleanly(tmp_pat
     args, record_port = FFMPEG_SENDERS[transport]
     box = Sandbox(tmp_path / "recorder")
     (box.drives / "e").mkdir()
-    driver = Driver(str(tmp_path / "recorder.in"))
-    recorder = sender = None
+    recorder = sender = client = None
     try:
-        recorder = Orbitrax(box, "--uptime-offset", "1000", "--front-panel", "off",
-                            "--record-port", record_port.format(p=port), "--test-input", driver.path)
-        recorder.wait_for("orbitrax: started")
-        driver.open()
-        driver.send("size 2", "trigger 0", f"key {KEY_RECORD_MODE}")
+        recorder, client = start_recorder(box, record_port.format(p=port), 2, 0)
         sender = subprocess.Popen(["ffmpeg", "-loglevel", "error", "-re", "-i", str(clip), "-c", "copy",
                                    *[a.format(p=port) for a in args]])
-        time.sleep(4.5)  # a measured rate first
-        driver.send(f"key {KEY_RECORD}")
-        wait_count(recorder, "record lamp lit", 1)
+        wait_for_packets(client)
+        client.write(":REC:STAR")
+        assert client.query("*OPC?") == "1"
         wait_count(recorder, "record lamp dark", 1)
     finally:
         if sender is not None:
             sender.kill()
             sender.wait()
+        if client is not None:
+            client.close()
         if recorder is not None:
             assert recorder.stop() == 0, recorder.lines
-        driver.close()
 
     captures = sorted((box.drives / "e").glob("*.trp"))
     assert len(captures) == 1

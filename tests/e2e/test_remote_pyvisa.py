@@ -4,6 +4,7 @@ pyvisa-py over TCPIP::127.0.0.1::PORT::SOCKET, as a broadcast engineer's script 
 import shutil
 import socket
 import subprocess
+import threading
 import time
 
 import pytest
@@ -168,3 +169,135 @@ def test_scpi_at_start_up_sets_what_a_headless_user_needs(sandbox, tmp_path):
         assert any(l.startswith(':PLAY:BOGUS: -113,"Undefined header') for l in run.lines)
     finally:
         assert run.stop() == 0
+
+
+# ---- Record by remote commands ----
+
+def numbered_packet(i):
+    """Packet i of the test feed: its index in the four bytes after the header, a payload below 0x40 (so
+    no false sync byte lines up)."""
+    return (bytes([0x47, 0x01, 0x00, 0x10 | (i & 0x0F)]) + i.to_bytes(4, "big") +
+            bytes((i * 7 + j) & 0x3F for j in range(180)))
+
+
+class UdpFeed:
+    """Sends the numbered packets, seven to a datagram, at a steady rate to 127.0.0.1:port, until stopped."""
+
+    def __init__(self, port, bits_per_second):
+        self.sock = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+        self.port = port
+        self.rate = bits_per_second / 8
+        self.sent = 0  # bytes
+        self._stop = threading.Event()
+        self._thread = threading.Thread(target=self._run, daemon=True)
+        self._thread.start()
+
+    def _run(self):
+        start = time.monotonic()
+        index = 0
+        while not self._stop.is_set():
+            due = (time.monotonic() - start) * self.rate
+            while self.sent < due:
+                datagram = b"".join(numbered_packet(index + k) for k in range(7))
+                self.sock.sendto(datagram, ("127.0.0.1", self.port))
+                index += 7
+                self.sent += len(datagram)
+            time.sleep(0.002)
+
+    def wait_sent(self, more, timeout=60):
+        target = self.sent + more
+        deadline = time.monotonic() + timeout
+        while self.sent < target:
+            assert time.monotonic() < deadline, "the feed is not sending"
+            time.sleep(0.02)
+
+    def stop(self):
+        self._stop.set()
+        self._thread.join()
+        self.sock.close()
+
+
+def free_udp_port():
+    with socket.socket(socket.AF_INET, socket.SOCK_DGRAM) as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+def assert_slice_of_feed(data):
+    """The bytes are the feed from some packet on, without a gap."""
+    assert data[0] == 0x47, "the capture does not start at a packet"
+    first = int.from_bytes(data[4:8], "big")
+    count = (len(data) + 187) // 188
+    expected = b"".join(numbered_packet(first + k) for k in range(count))[:len(data)]
+    assert data == expected, "not one contiguous byte-exact slice of what was fed"
+
+
+MIB = 1 << 20
+
+
+def test_a_script_records_a_triggered_capture_by_remote_commands(sandbox, instrument):
+    drive = sandbox.drives / "e"
+    drive.mkdir()
+    port = free_udp_port()
+    inst = instrument("--record-port", f"udp://127.0.0.1:{port}")
+    v = inst.visa
+    feed = UdpFeed(port, 20_000_000)
+    try:
+        v.write(":SYST:MODE REC")
+        deadline = time.monotonic() + 20
+        while v.query(":REC:PACK?") != "188":  # the monitor has found the packets
+            assert time.monotonic() < deadline, "the input monitor found no packets"
+            time.sleep(0.2)
+        v.write(":REC:STOR:FILE 'E:\\cap.trp';MODE OVER;:REC:TARG:SIZE 4;TRIG:POS 50")
+        assert v.query(":REC:TARG:SIZE?;TRIG:POS?;:REC:STOR:FILE?") == '4;50;"E:\\cap.trp"'
+        v.write(":REC:STAR")
+        assert v.query(":SYST:STAT?") == "3"
+        # The pre-trigger part (2 MiB) fills, the trigger is taken after it (P + 256 KiB into the capture).
+        feed.wait_sent(2 * MIB + 256 * 1024 + 1 * MIB)
+        v.write("*TRG")
+        assert v.query("*OPC?") == "1"  # returns once the capture is written
+        assert v.query(":SYST:STAT?") == "2"
+        assert v.query(":SYST:ERR?") == '0,"No error"'
+    finally:
+        feed.stop()
+    captured = (drive / "cap.trp").read_bytes()
+    assert 4 * MIB - 188 < len(captured) <= 4 * MIB
+    assert_slice_of_feed(captured)
+    assert not (drive / "tmp$$$.trp").exists()
+
+
+def test_a_remote_play_whose_output_fails_reports_to_the_error_queue_and_the_log_without_a_box(sandbox, instrument,
+                                                                                          tmp_path):
+    """The SRT receiver hangs up after two seconds: the play port fails mid-run, which the board reports as
+    the output running empty."""
+    drive = sandbox.drives / "e"
+    drive.mkdir()
+    make_ts(drive / "clip.ts")
+    port = free_udp_port()
+    receiver = subprocess.Popen(["ffmpeg", "-nostdin", "-loglevel", "quiet", "-y", "-i",
+                                 f"srt://127.0.0.1:{port}?mode=listener", "-c", "copy", "-t", "2", "-f", "mpegts",
+                                 str(tmp_path / "received.ts")])
+    try:
+        time.sleep(0.5)
+        inst = instrument("--play-port", f"srt://127.0.0.1:{port}?mode=caller")
+        v = inst.visa
+        v.write(":PLAY:LOAD:FILE 'E:\\clip.ts';:PLAY:LOOP ON;:PLAY:CLOC:RATE 4.0;:PLAY:STAR")
+        assert v.query(":SYST:STAT?") == "1"
+        receiver.wait(timeout=30)
+        deadline = time.monotonic() + 30
+        error = '0,"No error"'
+        while error == '0,"No error"':
+            assert time.monotonic() < deadline, "the failing output was not reported"
+            time.sleep(0.2)
+            error = v.query(":SYST:ERR?")
+        assert error == '-200,"Execution error,Error: Output Buffer Empty."'
+        log = (drive / "Orbitrax.log").read_text().splitlines()
+        assert len(log) == 1, log
+        assert log[0].endswith(', -200, "Execution error, Error: Output Buffer Empty."'), log
+        assert not any("Output Buffer Empty" in line for line in inst.proc.lines), "a box was shown"
+        assert v.query(":SYST:STAT?") == "1"  # the output goes on
+        v.write(":PLAY:STOP")
+    finally:
+        if receiver.poll() is None:
+            receiver.kill()
+            receiver.wait()

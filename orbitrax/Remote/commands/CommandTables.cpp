@@ -19,10 +19,11 @@ std::vector<TableFailure> LoadCommandTables(kestrel::ParseTree& tree)
             failures.push_back({caption, be.text});
     };
     load(SystemTableRows(), "Error loading system commands");
-    // The instrument table: :SYSTem and :DISPlay, :MMEMory, :PLAY, in that order, stopping at its first
-    // failing row as one table does.
+    // The instrument table: :SYSTem and :DISPlay, :MMEMory, :PLAY, :RECord, :LOOPrecord, in that order,
+    // stopping at its first failing row as one table does.
     kestrel::BuildError be;
-    for (auto rows : {SystemCommandRows(), MemoryCommandRows(), PlayCommandRows(), PlayTimeAndStressRows()}) {
+    for (auto rows : {SystemCommandRows(), MemoryCommandRows(), PlayCommandRows(), PlayTimeAndStressRows(),
+                      RecordCommandRows(), LoopRecordCommandRows()}) {
         if (kestrel::loadCommandSet(tree, rows, kPackage, be) != 0) {
             failures.push_back({"Error loading commands", be.text});
             break;

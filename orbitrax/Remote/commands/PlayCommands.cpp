@@ -2,6 +2,7 @@
 // refusal is -200 with the instrument's text and leaves the setting as it was.
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -26,14 +27,6 @@ bool IsNonTs(const CInstrument& inst) { return inst.PlayStreamType() == ts::Stre
 constexpr double kMinRate = 0.001;
 constexpr double kMaxRate = 250.0;
 constexpr int64_t kMaxRatioTerm = 2000000000;
-
-bool Refused(int rc, ErrorInfo& e, const char* text = "Invalid argument")
-{
-    if (rc >= 0)
-        return false;
-    e.set(-200, text);
-    return true;
-}
 
 // ---- The data file ----
 
@@ -365,37 +358,64 @@ REMOTE_QUERY(timePacketModeQuery)
 
 // ---- Run control ----
 
-struct StartRefusal {
-    int code;
-    const char* text;
-};
-constexpr StartRefusal kStartRefusals[] = {
+constexpr CodeText kStartRefusals[] = {
     {kNoDataFile, "File not selected"},
     {kRamBufferTooSmall, "File size too large for RAM mode"},
     {kSystemJustStarted, "Windows initialization in progress"},
     {kWrongMode, "Mode unmatch"},
 };
 
+// With RAM source the file, or failing that its start-to-stop range, must fit the RAM buffer.
+bool FitsRamBuffer(const CInstrument& inst)
+{
+    const InstrumentSettings& s = inst.Settings();
+    if (!s.m_ramSource)
+        return true;
+    uint64_t size = 0;
+    inst.Engine().RamBufferData(size);
+    struct stat st {};
+    if (::stat(HostPath(inst.CurrentFile()).c_str(), &st) == 0 && static_cast<uint64_t>(st.st_size) <= size)
+        return true;
+    const uint64_t units = s.m_stopPos >= s.m_startPos ? s.m_stopPos - s.m_startPos + 1 : 1;
+    const uint64_t unitBytes = s.m_positionUnit == PositionUnit::SuperFrames ? 78336
+                               : s.m_positionUnit == PositionUnit::Bytes     ? 1
+                                                                         : std::max(s.m_defaultPacketSize, 1);
+    return units * unitBytes <= size;
+}
+
+// 0 when a start may be asked of the main window, else the refusal.
+int StartRefusal(CInstrument& inst)
+{
+    if (int rc = inst.CheckSystemUptime(); rc < 0)
+        return rc;
+    switch (inst.SystemMode()) {
+        case SystemMode::Record:
+            return kWrongMode;
+        case SystemMode::FileList:
+            if (!inst.FileList().Ready())
+                return kNoDataFile;
+            return inst.FileListRecordStarted() ? kCaptureIsRunning : 0;
+        default:
+            if (inst.IsRecordMode())
+                return kWrongMode;
+            if (inst.CurrentFile().empty())
+                return kNoDataFile;
+            return FitsRamBuffer(inst) ? 0 : kRamBufferTooSmall;
+    }
+}
+
 REMOTE_SET(startCommand)
 {
     CInstrument& inst = Inst(cp);
     if (inst.RunState() == RunState::Playing)
         return;
-    int rc = inst.CheckSystemUptime();
-    if (rc == 0 && (inst.SystemMode() != SystemMode::Play || inst.IsRecordMode()))
-        rc = kWrongMode;
-    if (rc == 0 && inst.CurrentFile().empty())
-        rc = kNoDataFile;
+    const int rc = StartRefusal(inst);
     if (rc == 0) {
         // What the start itself runs into reaches the error queue and the log as the run's error.
         inst.SendToMainWindow(RemoteRunMessage{RemoteRun::StartPlay}.ToMessage());
         return;
     }
-    const char* text = "Invalid command";
-    for (const auto& r : kStartRefusals)
-        if (r.code == rc)
-            text = r.text;
-    e.set(-200, text);
+    SetCodeError(rc, kStartRefusals, e);
 }
 
 REMOTE_SET(stopCommand)

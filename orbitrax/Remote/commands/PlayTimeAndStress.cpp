@@ -1,11 +1,12 @@
-// The :PLAY commands of the time packets and of the PCR stress: a date checked against the calendar and
-// the table standard, and a stress waveform whose parameters are checked in a fixed order, each refusal
-// with its own text.
+// The :PLAY commands of times and of the PCR stress: the start and stop positions as times at the play
+// rate, the time packets' date checked against the calendar and the table standard, and a stress
+// waveform whose parameters are checked in a fixed order, each refusal with its own text.
 #include <ctime>
 
 #include "orbitrax/KestrelSrc/dtonodes.h"
 #include "orbitrax/KestrelSrc/iab.h"
 #include "orbitrax/Remote/commands/CommandTables.h"
+#include "orbitrax/Remote/commands/HmsText.h"
 #include "orbitrax/Remote/commands/RemoteHost.h"
 #include "orbitrax/Remote/commands/RemoteValues.h"
 #include "orbitrax/app/CInstrument.h"
@@ -18,6 +19,30 @@ using namespace kestrel;
 namespace {
 
 CInstrument& Inst(CommandProcessor& cp) { return HostOf(cp).instrument; }
+
+// ---- :PLAY:SSPOsition:TIME ----
+
+REMOTE_SET(positionTimesSet)
+{
+    std::string startText, stopText;
+    if (!p.getText(0, startText, e) || !p.getText(1, stopText, e))
+        return;
+    int64_t start = 0, stop = 0;
+    if (!ParseHms(startText, start) || !ParseHms(stopText, stop)) {
+        e.set(-200, "Invalid format");
+        return;
+    }
+    const InstrumentSettings& s = Inst(cp).Settings();
+    if (start < 0 || stop < 0 ||
+        Inst(cp).SetStartStopPositions(s.PositionAtSeconds(start), s.PositionAtSeconds(stop)) < 0)
+        e.set(-200, "Invalid argument");
+}
+REMOTE_QUERY(positionTimesQuery)
+{
+    const InstrumentSettings& s = Inst(cp).Settings();
+    r.replyString(HmsText(s.PositionSeconds(s.m_startPos)));
+    r.replyString(HmsText(s.PositionSeconds(s.m_stopPos)));
+}
 
 // ---- :PLAY:TIMEpacket:DEFine ----
 
@@ -164,10 +189,15 @@ const ParamPattern kSixNumbers{"Q6dddddd", {numberFactory(), numberFactory(), nu
 const ParamPattern kStress{"Q4dOQ2ddOdOd", {enumFactory(StressTokens()), numberFactory(), numberFactory(),
                                           numberFactory(), numberFactory()}};
 
+const ParamPattern kTwoStrings{"Q2dd", {stringFactory(1023), stringFactory(1023)}};
+
+const ActionBlock kPositionTimes{0x3002A, &kTwoStrings, nullptr, OnMain<positionTimesSet>,
+                                 OnMainQuery<positionTimesQuery>};
 const ActionBlock kTimeDefine{0x5002A, &kSixNumbers, nullptr, OnMain<timeDefineSet>, OnMainQuery<timeDefineQuery>};
 const ActionBlock kStressB{0x5002A, &kStress, nullptr, OnMain<stressSet>, OnMainQuery<stressQuery>};
 
 const CommandRow kRows[] = {
+    {":PLAY:SSPOsition:TIME", &kPositionTimes},
     {":PLAY:PCR:INACcuracy", &kStressB},
     {":PLAY:TIMEpacket:DEFine", &kTimeDefine},
 };

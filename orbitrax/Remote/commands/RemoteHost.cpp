@@ -25,6 +25,23 @@ bool RemoteHost::RunOnMain(const std::function<void()>& work, kestrel::ErrorInfo
 
 bool RemoteHost::Halted() const { return halt && halt->IsSignalled(); }
 
+bool Refused(int rc, kestrel::ErrorInfo& e, const char* text)
+{
+    if (rc >= 0)
+        return false;
+    e.set(-200, text);
+    return true;
+}
+
+void SetCodeError(int rc, std::span<const CodeText> texts, kestrel::ErrorInfo& e)
+{
+    const char* text = "Invalid command";
+    for (const CodeText& t : texts)
+        if (t.code == rc)
+            text = t.text;
+    e.set(-200, text);
+}
+
 namespace {
 
 bool ClimbsUp(std::string_view path)

@@ -8,6 +8,7 @@
 // never touched from two threads. Only waits (*OPC?) stay on the remote thread.
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -64,6 +65,16 @@ void OnMainQuery(kestrel::CommandProcessor& cp, kestrel::DtoList& p, kestrel::Dr
 {
     HostOf(cp).RunOnMain([&] { F(cp, p, d, h, e, r); }, e);
 }
+
+// A setter's refusal (a negative code) as -200 with the command's text; true when it refused.
+bool Refused(int rc, kestrel::ErrorInfo& e, const char* text = "Invalid argument");
+
+// A run start's refusal code with its text, and -200 with the text of a code (else "Invalid command").
+struct CodeText {
+    int code;
+    const char* text;
+};
+void SetCodeError(int rc, std::span<const CodeText> texts, kestrel::ErrorInfo& e);
 
 // A remote file or folder name resolved by the instrument (data folder, or preset folder), then kept
 // inside the drive map: a name that climbs with ".." or lands on a host path outside every mapped drive

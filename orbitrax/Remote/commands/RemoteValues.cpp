@@ -27,6 +27,17 @@ TOKEN_TABLE(NonTsToken, {{"NONTs", 0}})
 TOKEN_TABLE(NoneToken, {{"NONE", 0}})
 TOKEN_TABLE(StressTokens, {{"SINe", 0}, {"SQUare", 1}, {"TRIangle", 2}, {"PULSe", 3}, {"SAW", 4}, {"RANDom", 5},
                            {"OFFSet", 6}, {"NONE", 100}})
+TOKEN_TABLE(StoreModeTokens, {{"NEWfile", 0}, {"OVERwrite", 1}})
+TOKEN_TABLE(RecordSourceTokens, {{"SPI", 0},
+                                 {"ASI", 1},
+                                 {"UNIVersal", 2},
+                                 {"BNCserial", 3},
+                                 {"DHEI", 4},
+                                 {"I1394I", 5},
+                                 {"S310M", 7},
+                                 {"STANdard", 10000},
+                                 {"OPTion", 10001}})
+TOKEN_TABLE(ExternalStartTokens, {{"OFF", 0}, {"RISE", 1}, {"FALL", 2}})
 
 #undef TOKEN_TABLE
 

@@ -22,5 +22,8 @@ const TokenTable& TimePacketTokens();    // ORIGinal 0, OS 1, USER 2
 const TokenTable& NonTsToken();          // NONTs
 const TokenTable& NoneToken();           // NONE
 const TokenTable& StressTokens();        // SINe 0 .. OFFSet 6, NONE 100
+const TokenTable& StoreModeTokens();     // NEWfile 0, OVERwrite 1
+const TokenTable& RecordSourceTokens();  // SPI 0, the option boards, STANdard 10000, OPTion 10001
+const TokenTable& ExternalStartTokens();  // OFF 0, RISE 1, FALL 2
 
 } // namespace orbitrax

@@ -52,8 +52,14 @@ REMOTE_SET(rstCommand)
     cp.status().clearStatus();
 }
 
-// The record engine's trigger fires only while a recording runs; without one there is nothing to do.
 REMOTE_SET(nothingCommand) {}
+
+// The record engine's trigger fires only while a recording runs (and waits for it); otherwise nothing.
+REMOTE_SET(triggerCommand)
+{
+    if (Inst(cp).IsRecording())
+        Inst(cp).RecordRun().Trigger();
+}
 
 REMOTE_QUERY(tstQuery) { r.replyBool(true); }
 
@@ -67,7 +73,9 @@ bool RunToWaitFor(CommandProcessor& cp)
         [&] {
             const CInstrument& inst = Inst(cp);
             const RunState state = inst.RunState();
-            wait = (state == RunState::Playing && !inst.Settings().m_loop) || state == RunState::Capturing;
+            // A loop run goes on until it is stopped: there is nothing to wait for.
+            wait = !inst.IsFileListMode() &&
+                   ((state == RunState::Playing && !inst.Settings().m_loop) || state == RunState::Capturing);
         },
         ignored);
     return wait;
@@ -102,6 +110,16 @@ REMOTE_SET(modeSet)
     const SystemMode want = mode == 1 ? SystemMode::Record : SystemMode::Play;
     if (inst.SystemMode() == want)
         return;
+    if (inst.IsFileListMode()) {
+        // Out of loop-record mode first, unless a loop run goes on.
+        if (inst.FileListRunning()) {
+            e.set(-200, "Invalid argument");
+            return;
+        }
+        inst.LeaveFileListMode();
+        if (inst.SystemMode() == want)
+            return;
+    }
     if ((want == SystemMode::Play && inst.IsRecording()) ||
         (want == SystemMode::Record && inst.RunState() == RunState::Playing)) {
         e.set(-200, "Invalid argument");
@@ -227,7 +245,7 @@ const ParamPattern kFormat{"d", {enumFactory(NumericTokens())}};
 const ActionBlock kIdn{0x50020, nullptr, nullptr, nullptr, OnMainQuery<idnQuery>};
 const ActionBlock kOpt{0x50020, nullptr, nullptr, nullptr, OnMainQuery<optQuery>};
 const ActionBlock kRst{0x50008, nullptr, nullptr, OnMain<rstCommand>, nullptr};
-const ActionBlock kTrg{0x50008, nullptr, nullptr, nothingCommand, nullptr};
+const ActionBlock kTrg{0x50008, nullptr, nullptr, OnMain<triggerCommand>, nullptr};
 const ActionBlock kTst{0x50020, nullptr, nullptr, nullptr, tstQuery};
 const ActionBlock kWai{0x50008, nullptr, nullptr, nothingCommand, nullptr};
 const ActionBlock kOpc{0x30028, nullptr, nullptr, opcCommand, opcQuery};

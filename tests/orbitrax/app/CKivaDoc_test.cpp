@@ -155,7 +155,13 @@ TEST(CKivaDoc, NextRecordFileName) {
     }
     EXPECT_EQ(f.doc.NextRecordFileName(), "");
 
+    // Named in Play mode, the record file leaves the data file in use alone.
+    f.doc.SetRecordFile("D:\\cap\\match.ts");
+    EXPECT_EQ(f.inst.CurrentFile(), "E:\\streams\\x.trp");
+    EXPECT_EQ(f.doc.RecordPath(), "D:\\cap\\match.ts");
+
     // A chosen file is handed out while it does not exist; then numbered names of its stem.
+    f.inst.SetSystemMode(SystemMode::Record);
     f.doc.SetRecordFile("D:\\cap\\match.ts");
     EXPECT_EQ(f.inst.CurrentFile(), "D:\\cap\\match.ts");
     EXPECT_EQ(f.inst.Settings().m_dataFolder, "D:\\cap");

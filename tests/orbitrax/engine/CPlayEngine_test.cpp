@@ -594,4 +594,63 @@ TEST_F(PlayEngineTest, RamCopyBeforePlayingHoldsWhilePausedAndPlaysFromRam) {
     EXPECT_EQ(buffer, file);
 }
 
+// ---- File-list play ----
+
+TEST_F(PlayEngineTest, AFileListPlaysAsOneStreamWithoutAGapBetweenFilesAndWrapsToTheFirst) {
+    // The files end inside 4096-byte blocks; the second is used only up to its listed size. The start,
+    // 1000 bytes into a TS file, is rounded down to its fifth packet.
+    test::TempDir dir;
+    std::vector<Bytes> packets;
+    for (int i = 0; i < 20; ++i) packets.push_back(Packet(0x300, i % 16, i));
+    const Bytes first = Join(packets);
+    Bytes second(7000), third(3333);
+    for (std::size_t i = 0; i < second.size(); ++i) second[i] = uint8_t(i * 13);
+    for (std::size_t i = 0; i < third.size(); ++i) third[i] = uint8_t(i * 7 + 1);
+    PlaySettings s;
+    s.fileList = {{dir.Write("a.ts", first), first.size()},
+                  {dir.Write("b.ts", second), 5000},
+                  {dir.Write("c.ts", third), 1 << 20}};
+    s.fileListStart = {0, 1000};
+    s.playRate = s.timeBase = RateRatio{1, 1};
+    const Bytes turn = Join({first, Bytes(second.begin(), second.begin() + 5000), third});
+    ASSERT_EQ(engine->Start(s), 0);
+    EXPECT_TRUE(engine->PlayingFileList());
+    const std::size_t want = 9u << 20;
+    Bytes got = Collect(want);
+    got.resize(want);
+    Bytes expect(first.begin() + 5 * 188, first.end());
+    expect.insert(expect.end(), turn.begin() + first.size(), turn.end());
+    while (expect.size() < want) expect.insert(expect.end(), turn.begin(), turn.end());
+    expect.resize(want);
+    EXPECT_EQ(got, expect);
+    EXPECT_GT(events.Count(EngineEvent::NewPass), 500);  // one each time the list starts again
+    EXPECT_LT(engine->FileListPlayPosition().entry, 3u);
+    EXPECT_EQ(engine->Stop(), 0);
+    EXPECT_FALSE(engine->PlayingFileList());
+    EXPECT_EQ(events.Count(EngineEvent::RunEnded), 0);  // a stop is not a result
+}
+
+TEST_F(PlayEngineTest, AFileListFileThatCannotBeReadEndsThePlayWithItsCode) {
+    test::TempDir dir;
+    const Bytes data(5000, 0x47);
+    const std::string folder = dir.Path() + "/folder";
+    std::filesystem::create_directories(folder);
+    struct Case {
+        const char* name;
+        std::string second;
+        int code;
+    };
+    for (const Case& c : {Case{"missing", dir.File("missing.ts"), kPlayFileNotOpen},
+                          Case{"not a file", folder, kPlayReadError}}) {
+        SCOPED_TRACE(c.name);
+        events.Clear();
+        PlaySettings s;
+        s.fileList = {{dir.Write("a.ts", data), data.size()}, {c.second, 1 << 20}};
+        s.playRate = s.timeBase = RateRatio{1, 1};
+        ASSERT_EQ(engine->Start(s), 0);
+        Drain();
+        EXPECT_EQ(events.Last(EngineEvent::RunEnded), c.code);
+    }
+}
+
 }  // namespace

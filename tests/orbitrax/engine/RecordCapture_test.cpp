@@ -17,35 +17,13 @@ using namespace orbitrax;
 using recordtest::MatchStream;
 using recordtest::NextPacketStart;
 using recordtest::ReadAll;
+using recordtest::Recorded;
 using recordtest::ScriptedSource;
 
 namespace {
 
 constexpr uint64_t MiB = 1u << 20;
 constexpr uint64_t KiB = 1u << 10;
-
-struct Recorded {
-    std::mutex lock;
-    std::vector<std::pair<EngineEvent, intptr_t>> events;
-    CaptureSinks Sinks() {
-        auto add = [this](EngineEventMessage e) {
-            std::lock_guard<std::mutex> g(lock);
-            events.emplace_back(e.event, e.value);
-        };
-        return {add, add};
-    }
-    std::vector<intptr_t> Phases() {
-        std::vector<intptr_t> v;
-        for (auto& e : events)
-            if (e.first == EngineEvent::Phase) v.push_back(e.second);
-        return v;
-    }
-    int Count(EngineEvent event) {
-        int n = 0;
-        for (auto& e : events) n += e.first == event;
-        return n;
-    }
-};
 
 // What the test does at a block of the input: trigger (once the capture takes it) or stop.
 struct Action {

@@ -13,10 +13,12 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <mutex>
 #include <string>
 #include <vector>
 
 #include "orbitrax/engine/CRecordSource.h"
+#include "orbitrax/engine/RecordCapture.h"
 
 namespace recordtest {
 
@@ -100,6 +102,28 @@ private:
     std::atomic<bool> m_running{false};
     uint64_t m_blocks = 0;
     uint64_t m_rate = 0;
+};
+
+// The engine events a capture or a file-list run sent or posted, in order.
+struct Recorded {
+    std::mutex lock;
+    std::vector<std::pair<orbitrax::EngineEvent, intptr_t>> events;
+    orbitrax::CaptureSinks Sinks() {
+        auto add = [this](orbitrax::EngineEventMessage e) {
+            std::lock_guard<std::mutex> g(lock);
+            events.emplace_back(e.event, e.value);
+        };
+        return {add, add};
+    }
+    std::vector<intptr_t> All(orbitrax::EngineEvent event) {
+        std::lock_guard<std::mutex> g(lock);
+        std::vector<intptr_t> v;
+        for (auto& e : events)
+            if (e.first == event) v.push_back(e.second);
+        return v;
+    }
+    std::vector<intptr_t> Phases() { return All(orbitrax::EngineEvent::Phase); }
+    int Count(orbitrax::EngineEvent event) { return static_cast<int>(All(event).size()); }
 };
 
 }  // namespace recordtest

@@ -9,8 +9,8 @@ using remotetest::Rig;
 
 namespace {
 
-const std::vector<std::string> kNone;
-std::vector<std::string> Err(const char* text) { return {std::string("-200,\"Execution error,") + text + "\""}; }
+using remotetest::Err;
+using remotetest::kNone;
 
 TEST(MemoryCommands, CatalogListsTheFolderAfterUsedAndFreeBytes)
 {

@@ -9,8 +9,8 @@ using remotetest::Rig;
 
 namespace {
 
-const std::vector<std::string> kNone;
-std::vector<std::string> Err(const char* text) { return {std::string("-200,\"Execution error,") + text + "\""}; }
+using remotetest::Err;
+using remotetest::kNone;
 
 using remotetest::RunCases;
 
@@ -151,6 +151,43 @@ TEST(PlayCommands, StartWithinTheFirstHundredSecondsIsRefused)
     platform::SetUptimeOffsetMilliseconds(-real * 1000 + 10'000);
     s.Send({":PLAY:STAR"});
     EXPECT_EQ(s.Errors(), Err("Windows initialization in progress"));
+}
+
+TEST(PlayCommands, StartAndStopPositionsAsTimesAtThePlayRate)
+{
+    Rig rig;
+    auto s = rig.NewSession();
+    // 27 Mbit/s, 188-byte packets: 10 s are 179,521.27 packets, cut to whole ones.
+    RunCases(
+        s, {
+               {.message = ":PLAY:SSPO:TIME '0:0:10','0:1:0';:PLAY:SSPO?", .replies = {"179521,1077127"}},
+               {.message = ":PLAY:SSPO:TIME?", .replies = {"\"00:00:10\",\"00:01:00\""}},
+               {.message = ":PLAY:SSPO:TIME '10','0:1:0'", .errors = Err("Invalid format")},
+               {.message = ":PLAY:SSPO:TIME '0:0:1','0:-1:0'", .errors = Err("Invalid argument")},
+               {.message = ":PLAY:CLOC:RATE 2.7;:PLAY:SSPO:TIME?", .replies = {"\"00:01:40\",\"00:10:00\""}},
+               {.message = ":PLAY:SSPO:TIME '1:0:0','2:0:0';:PLAY:SSPO?", .replies = {"6462765,12925531"}},
+           });
+}
+
+TEST(PlayCommands, WithRamSourceAFileAndARangeThatDoNotFitAreRefusedBeforeTheStart)
+{
+    test::TempDir dir;
+    platform::Drives().SetDrive('E', dir.Path());
+    platform::SetUptimeOffsetMilliseconds(1'000'000'000);
+    CInstrument inst;
+    remotetest::SmallRamEngine engine;
+    inst.SetEngine(&engine);
+    remotetest::Session s(inst, nullptr);
+    dir.Write("big.ts", test::ProgrammeAtRate(188 * 8000, 4.0));  // 1.5 MB
+    inst.SetCurrentFile("E:\\big.ts");
+    ASSERT_EQ(inst.SetRamSource(true), 0);
+    RunCases(
+        s, {
+               {.message = ":PLAY:SSPO 0,7999;:PLAY:STAR", .errors = Err("File size too large for RAM mode")},
+               {.message = ":PLAY:SSPO 0,4999;:PLAY:STAR"},  // 940,000 bytes fit
+           });
+    platform::Drives().SetDrive('E', "");
+    platform::SetUptimeOffsetMilliseconds(0);
 }
 
 } // namespace

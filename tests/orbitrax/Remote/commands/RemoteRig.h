@@ -4,10 +4,15 @@
 // application's main window, owned by the test's thread, so they are handled at once.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "hwsim/StreamPort.h"
 #include "orbitrax/KestrelSrc/cp.h"
 #include "orbitrax/KestrelSrc/memdriver.h"
 #include "orbitrax/KestrelSrc/parsetree.h"
@@ -20,6 +25,7 @@
 #include "platform/DriveMap.h"
 #include "platform/Uptime.h"
 #include "tests/orbitrax/app/FakeFrameFace.h"
+#include "tests/orbitrax/engine/RecordStreamFixture.h"
 #include "tests/support/StreamBuilder.h"
 #include "tests/support/TempFiles.h"
 
@@ -80,6 +86,13 @@ struct Session {
     std::vector<orbitrax::TableFailure> failures;
 };
 
+// No errors; the -200 error of a handler with its text, as the queue shows it.
+inline const std::vector<std::string> kNone;
+inline std::vector<std::string> Err(const char* text)
+{
+    return {std::string("-200,\"Execution error,") + text + "\""};
+}
+
 // One row of a command table: the message, its responses, the error queue after it.
 struct Case {
     const char* message = "";
@@ -87,7 +100,8 @@ struct Case {
     std::vector<std::string> errors = {};
 };
 
-inline void RunCases(Session& s, std::initializer_list<Case> cases)
+template <typename Cases>
+void RunCaseList(Session& s, const Cases& cases)
 {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);
@@ -95,17 +109,73 @@ inline void RunCases(Session& s, std::initializer_list<Case> cases)
         EXPECT_EQ(s.Errors(), c.errors);
     }
 }
+inline void RunCases(Session& s, std::initializer_list<Case> cases) { RunCaseList(s, cases); }
+inline void RunCases(Session& s, const std::vector<Case>& cases) { RunCaseList(s, cases); }
+
+// The simulated board with its record (and play) port.
+inline CCardHardwareConfig WithPorts(const std::string& recordPipe, const std::string& play = "null")
+{
+    CCardHardwareConfig c;
+    c.recordPort = "pipe:" + recordPipe;
+    c.playPort = play;
+    return c;
+}
+
+// An engine with a 1 MiB RAM buffer, for the RAM refusals that come before any start (the machine may
+// not lock the real buffer's hundreds of MiB).
+class SmallRamEngine : public NullInstrumentEngine {
+public:
+    uint8_t* RamBufferData(uint64_t& size) override
+    {
+        size = m_buffer.size();
+        return m_buffer.data();
+    }
+    bool HasRamBuffer() const override { return true; }
+
+private:
+    std::vector<uint8_t> m_buffer = std::vector<uint8_t>(1 << 20);
+};
+
+// The record input: the numbered test stream pushed into an in-process pipe port at a steady rate, as
+// an encoder would send it, until the feeder goes.
+class InputFeeder {
+public:
+    InputFeeder(const std::string& pipe, uint64_t bytesPerSecond) : m_pipe(hwsim::Pipe::Get(pipe))
+    {
+        m_thread = std::thread([this, bytesPerSecond] {
+            const uint64_t chunk = bytesPerSecond / 100;
+            while (!m_stop) {
+                const std::vector<uint8_t> data = recordtest::StreamBytes(m_offset, chunk);
+                m_pipe->Push(data.data(), data.size());
+                m_offset += chunk;
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+        });
+    }
+    ~InputFeeder()
+    {
+        m_stop = true;
+        m_thread.join();
+    }
+    uint64_t Fed() const { return m_offset; }
+
+private:
+    std::shared_ptr<hwsim::Pipe> m_pipe;
+    std::atomic<bool> m_stop{false};
+    std::atomic<uint64_t> m_offset{0};
+    std::thread m_thread;
+};
 
 struct Rig {
     test::TempDir dir;
     std::string drive = dir.Path() + "/e";
     ScriptedUserInterface ui;
     LockoutFace face;
-    CCardHardware hardware{CCardHardwareConfig{}};
+    CCardHardware hardware;
     std::vector<std::string> remoteErrors;
     std::unique_ptr<CApplication> app;
 
-    Rig()
+    explicit Rig(CCardHardwareConfig config = {}) : hardware(std::move(config))
     {
         for (const char* sub : {"/config", "/run", "/start", "/e"})
             std::filesystem::create_directories(dir.Path() + sub);
@@ -137,6 +207,17 @@ struct Rig {
     std::string WriteClip(const std::string& name = "clip.ts")
     {
         return dir.Write("e/" + name, test::ProgrammeAtRate(188 * 2000, 4.0));
+    }
+    // Serves the main window for a while, or until `done`: the engine's messages are handled here.
+    bool PumpUntil(const std::function<bool()>& done, int ms = 10000)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > end)
+                return false;
+            app->MainWindow().PumpFor(std::chrono::milliseconds(5));
+        }
+        return true;
     }
 };
 

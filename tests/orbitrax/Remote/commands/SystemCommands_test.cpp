@@ -91,15 +91,19 @@ TEST(SystemCommands, LearnStringReplayedIntoAFreshInstrumentGivesTheSameState)
 {
     std::string learnt;
     InstrumentSettings before;
+    std::string recordFile;
     {
         Rig rig;
         auto s = rig.NewSession();
         s.Send({":PLAY:LOOP OFF;UPDA OFF;:PLAY:CLOC:RATE 12.5;:PLAY:SSPO 10,2000",
                 ":SYST:STAN ATSC;:DISP:VIEW:FORM OCT;:PLAY:PCR:INIT 8589934591,299;:PLAY:TIME:MODE USER",
-                ":PLAY:SYNC:PSYN 100;DVAL 50;:PLAY:AUTO ON;SPIO OFF;CLOC:ISDBT:CONV OFF"});
+                ":PLAY:SYNC:PSYN 100;DVAL 50;:PLAY:AUTO ON;SPIO OFF;CLOC:ISDBT:CONV OFF",
+                ":REC:STOR:FILE 'E:\\caps\\a.trp';MODE NEW;:REC:TARG:TIME '0:1:30';SIZE 20;TRIG:POS 30",
+                ":REC:TARG:IGNO ON;:REC:EXT RISE"});
         ASSERT_EQ(s.Errors(), std::vector<std::string>{});
         learnt = s.Query("*LRN?");
         before = rig.Inst().Settings();
+        recordFile = rig.Inst().RecordRun().CurrentRecordFile();
     }
     Rig fresh;
     auto s = fresh.NewSession();
@@ -107,6 +111,7 @@ TEST(SystemCommands, LearnStringReplayedIntoAFreshInstrumentGivesTheSameState)
     s.Send({learnt});
     EXPECT_EQ(s.Errors(), std::vector<std::string>{}) << learnt;
     EXPECT_EQ(fresh.Inst().Settings(), before) << learnt;
+    EXPECT_EQ(fresh.Inst().RecordRun().CurrentRecordFile(), recordFile);
     EXPECT_EQ(s.Query("*LRN?"), learnt);
 }
 
