@@ -15,7 +15,7 @@ import pytest
 from orbitrax_process import Orbitrax
 from test_dashlet_frontpanel import xvfb  # noqa: F401
 from test_play_udp import make_ts
-from test_record_two_programs import Driver
+from program_input import TestInput
 from test_remote_pyvisa import free_port, write_port
 from test_window_keys import focus, received, screenshot, udp_receiver, xdo
 
@@ -187,7 +187,7 @@ def test_the_target_dialog_in_record_mode(window, xvfb):  # noqa: F811
 def test_headless_a_dialog_command_logs_that_the_dialog_is_not_there(sandbox, tmp_path):
     port = free_port()
     write_port(sandbox, port)
-    keys = Driver(str(tmp_path / "keys.in"))
+    keys = TestInput(str(tmp_path / "keys.in"))
     run = Orbitrax(sandbox, "--uptime-offset", "1000", "--front-panel", "off", "--remote-bind", "127.0.0.1",
                    "--test-input", keys.path)
     try:

@@ -249,7 +249,9 @@ const ActionBlock kTrg{0x50008, nullptr, nullptr, OnMain<triggerCommand>, nullpt
 const ActionBlock kTst{0x50020, nullptr, nullptr, nullptr, tstQuery};
 const ActionBlock kWai{0x50008, nullptr, nullptr, nothingCommand, nullptr};
 const ActionBlock kOpc{0x30028, nullptr, nullptr, opcCommand, opcQuery};
-const ActionBlock kLrn{0x50020, nullptr, nullptr, nullptr, learnQuery};
+// The whole learn string is read in one visit to the main thread: each setting's query then runs there
+// directly instead of waiting for a window message of its own.
+const ActionBlock kLrn{0x50020, nullptr, nullptr, nullptr, OnMainQuery<learnQuery>};
 const ActionBlock kCls{0x50008, nullptr, nullptr, clsCommand, nullptr};
 const ActionBlock kEse{0x3002A, &kNumber, nullptr, eseCommand, eseQuery};
 const ActionBlock kEsr{0x50020, nullptr, nullptr, nullptr, esrQuery};
