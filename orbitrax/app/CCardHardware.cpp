@@ -1,6 +1,8 @@
 #include "orbitrax/app/CCardHardware.h"
 
 #include "hwsim/StreamPort.h"
+#include "hwsim/options/Ieee1394Board.h"
+#include "hwsim/options/Ieee1394StreamTaps.h"
 #include "hwsim/options/ModulatorBoard.h"
 #include "hwsim/options/ModulatorStreamTap.h"
 #include "orbitrax/engine/CSimDriver.h"
@@ -63,6 +65,11 @@ int CCardHardware::OpenPorts(std::string& error) {
     // The modulator card reads the played stream's IIPs on its way out.
     if (auto* modulator = dynamic_cast<hwsim::ModulatorBoard*>(m_bus->Option()))
         play = std::make_unique<hwsim::ModulatorStreamTap>(std::move(play), *modulator);
+    // The 1394 card sends the play output onto its bus and takes its record input from it.
+    if (auto* link = dynamic_cast<hwsim::Ieee1394Board*>(m_bus->Option())) {
+        play = std::make_unique<hwsim::Ieee1394PlayTap>(std::move(play), *link);
+        record = std::make_unique<hwsim::Ieee1394RecordTap>(std::move(record), *link);
+    }
     board->SetPlayPort(std::move(play));
     board->SetRecordPort(std::move(record));
     return 0;
