@@ -3,6 +3,7 @@
 #include <chrono>
 #include <numeric>
 
+#include "orbitrax/app/C1394Commands.h"
 #include "orbitrax/app/CInstrument.h"
 #include "orbitrax/app/CKivaDoc.h"
 #include "orbitrax/app/CommandTable.h"
@@ -83,6 +84,8 @@ bool CMenuCommands::OnCommand(uintptr_t id) {
         case kCmdPtoPConnect: m_ui.Dialogs().Ieee1394Node(m_instrument, Ieee1394Mode::PointToPoint); return true;
         case kCmdTunerConnect: m_ui.Dialogs().Ieee1394Node(m_instrument, Ieee1394Mode::Tuner); return true;
         case kCmdProbe: m_ui.Dialogs().Ieee1394Probe(m_instrument); return true;
+        case kCmd1394Connection: C1394Commands(m_instrument, m_ui).ToggleConnection(); return true;
+        case kCmdBusReset: C1394Commands(m_instrument, m_ui).BusReset(); return true;
         case kCmdRfParameter: m_ui.Dialogs().RfParameter(m_instrument); return true;
         case kCmdRfClockSource: m_ui.Dialogs().RfClockSource(m_instrument); return true;
         case kCmdCalibration: m_ui.Dialogs().Calibration(m_instrument); return true;

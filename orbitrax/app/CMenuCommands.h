@@ -77,7 +77,6 @@ private:
     void OnOther();
     void OnTarget();
     void OnPcrAccuracy();
-    void On1394Connection();
     void OnModulatorAsi(AsiFormat format);
     void On310mPort(uintptr_t id);
     void OnCommunication();

@@ -117,8 +117,20 @@ void LinkCard::InitialisePhy() {
     PhyWrite(4, (PhyRead(4) | kLinkActive) & ~kContender);
 }
 
+// The reset is waited for here, so that an operation that follows finds the bus ready; a reset that
+// does not end in time is handled by the interrupt when it does.
 void LinkCard::InitiateBusReset() {
     PhyWrite(1, kInitiateReset | kGapCount);
+    for (int idle = 0; idle < m_t.receiveWaitCycles;) {
+        std::optional<Packet> p = ReadPacket();
+        if (!p) {
+            ++idle;
+            WaitCycle();
+            continue;
+        }
+        HandlePacket(*p);
+        if (p->Tcode() == kTcSelfIds) return;
+    }
 }
 
 uint32_t LinkCard::DataPathControl() const {
