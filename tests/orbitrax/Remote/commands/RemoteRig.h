@@ -13,6 +13,7 @@
 #include "orbitrax/KestrelSrc/parsetree.h"
 #include "orbitrax/KestrelSrc/statushand.h"
 #include "orbitrax/Remote/commands/CommandTables.h"
+#include "orbitrax/Remote/commands/OptionCommandSets.h"
 #include "orbitrax/Remote/commands/RemoteHost.h"
 #include "orbitrax/app/CApplication.h"
 #include "orbitrax/app/CCardHardware.h"
@@ -41,37 +42,31 @@ struct Session {
     orbitrax::RemoteHost host;
     kestrel::CommandProcessor cp{tree, status, driver};
 
-    Session(CInstrument& inst, platform::MessageQueue* window) : host(inst)
-    {
+    Session(CInstrument& inst, platform::MessageQueue* window) : host(inst) {
         host.window = window;
         host.mainBoardVersions = [] { return orbitrax::BoardVersions{1, 2}; };
-        failures = orbitrax::LoadCommandTables(tree);
+        failures = orbitrax::LoadCommandTables(tree, inst.OptionBoard());
         cp.setContext(&host);
     }
     // Each text one message; the responses of all of them.
-    std::vector<std::string> Send(std::initializer_list<std::string_view> messages)
-    {
+    std::vector<std::string> Send(std::initializer_list<std::string_view> messages) {
         driver.responses.clear();
         driver.clearInput();
-        for (auto m : messages)
-            driver.feedMessage(m);
+        for (auto m : messages) driver.feedMessage(m);
         cp.run();
         return driver.responses;
     }
-    std::string Query(std::string_view message)
-    {
+    std::string Query(std::string_view message) {
         const auto r = Send({message});
         return r.empty() ? std::string("<none>") : r.front();
     }
     // The error queue drained, each as :SYSTem:ERRor? shows it (code,"text").
-    std::vector<std::string> Errors()
-    {
+    std::vector<std::string> Errors() {
         std::vector<std::string> out;
         while (status.queueCount()) {
             const kestrel::ErrorInfo e = status.takeOldest();
             std::string text = kestrel::scpiErrorText(e.code);
-            if (e.message)
-                text += std::string(",") + e.message;
+            if (e.message) text += std::string(",") + e.message;
             out.push_back(std::to_string(e.code) + ",\"" + text + "\"");
         }
         return out;
@@ -87,8 +82,7 @@ struct Case {
     std::vector<std::string> errors = {};
 };
 
-inline void RunCases(Session& s, std::initializer_list<Case> cases)
-{
+inline void RunCases(Session& s, std::initializer_list<Case> cases) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);
         EXPECT_EQ(s.Send({c.message}), c.replies);
@@ -101,12 +95,12 @@ struct Rig {
     std::string drive = dir.Path() + "/e";
     ScriptedUserInterface ui;
     LockoutFace face;
-    CCardHardware hardware{CCardHardwareConfig{}};
+    CCardHardware hardware;
     std::vector<std::string> remoteErrors;
     std::unique_ptr<CApplication> app;
 
-    Rig()
-    {
+    // The simulated board with the configuration's option board fitted.
+    explicit Rig(CCardHardwareConfig config = {}) : hardware(std::move(config)) {
         for (const char* sub : {"/config", "/run", "/start", "/e"})
             std::filesystem::create_directories(dir.Path() + sub);
         platform::Drives().SetDrive('E', drive);
@@ -124,8 +118,7 @@ struct Rig {
         EXPECT_EQ(app->InitInstance(), kAppOk);
         app->Instrument().SetSleep([](int) {});
     }
-    ~Rig()
-    {
+    ~Rig() {
         app->ExitInstance();
         app.reset();
         platform::Drives().SetDrive('E', "");
@@ -134,10 +127,9 @@ struct Rig {
     CInstrument& Inst() { return app->Instrument(); }
     Session NewSession() { return Session(app->Instrument(), &app->MainWindow()); }
     // A TS file of about a second at 4 Mbit/s on drive E.
-    std::string WriteClip(const std::string& name = "clip.ts")
-    {
+    std::string WriteClip(const std::string& name = "clip.ts") {
         return dir.Write("e/" + name, test::ProgrammeAtRate(188 * 2000, 4.0));
     }
 };
 
-} // namespace remotetest
+}  // namespace remotetest
