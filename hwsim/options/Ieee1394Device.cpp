@@ -254,6 +254,7 @@ void Ieee1394Device::OnResponse(const AsyncPacket& response) {
         return;
     }
     m_responses.push_back(response);
+    if (m_responses.size() > 64) m_responses.pop_front();  // nobody takes them outside tests
 }
 
 bool Ieee1394Device::ListensOn(int channel) const {
@@ -268,7 +269,9 @@ void Ieee1394Device::OnIso(int, const uint8_t* payload, std::size_t size) {
     for (std::size_t i = 0; i + kSourcePacket <= sp.size(); i += kSourcePacket)
         m_ts.insert(m_ts.end(), sp.begin() + static_cast<std::ptrdiff_t>(i + 4),
                     sp.begin() + static_cast<std::ptrdiff_t>(i + kSourcePacket));
-    if (m_ts.size() > kKeptTs) m_ts.erase(m_ts.begin(), m_ts.end() - static_cast<std::ptrdiff_t>(kKeptTs));
+    // The newest part is kept; it is cut back only now and then, not on every packet.
+    if (m_ts.size() > 2 * kKeptTs)
+        m_ts.erase(m_ts.begin(), m_ts.end() - static_cast<std::ptrdiff_t>(kKeptTs));
 }
 
 bool Ieee1394Device::Talking() const {
@@ -350,7 +353,8 @@ uint64_t Ieee1394Device::SourcePacketsReceived() const {
 }
 std::vector<uint8_t> Ieee1394Device::TsReceived() const {
     std::lock_guard<std::recursive_mutex> g(m_bus.Lock());
-    return m_ts;
+    const std::size_t from = m_ts.size() > kKeptTs ? m_ts.size() - kKeptTs : 0;
+    return std::vector<uint8_t>(m_ts.begin() + static_cast<std::ptrdiff_t>(from), m_ts.end());
 }
 
 uint32_t Ieee1394Device::SendAvcCommand(int toPhy, const std::vector<uint8_t>& frame) {
