@@ -4,6 +4,7 @@
 
 #include "orbitrax/app/CInstrument.h"
 #include "orbitrax/app/InstrumentResult.h"
+#include "orbitrax/app/ResultTexts.h"
 #include "orbitrax/options/LinkCard.h"
 
 using orbitrax::LinkCard;
@@ -12,7 +13,6 @@ namespace {
 // The card's data path: where the stream comes from (type) and where it goes (value bits).
 constexpr int kFrom1394 = 1, kFromBoard = 2, kFromAsi = 4;
 constexpr int kTo1394 = 1, kToBoard = 2, kToAsi = 4;
-constexpr int kNoDataStream = 7;
 
 int CardResult(int rc) {
     return rc == 0 ? kInstrumentOk : Ieee1394CardError(rc);
@@ -20,8 +20,7 @@ int CardResult(int rc) {
 }  // namespace
 
 std::string Ieee1394ConnectText(int result) {
-    if (result == Ieee1394CardError(kNoDataStream)) return "No data stream between selected nodes";
-    if (result == kNo1394NodeSelected) return "Please select a 1394 node.";
+    if (const char* text = EngineResultText(result)) return text;
     char text[64];
     std::snprintf(text, sizeof text, "Cannot connect to 1394 node : #%d", result - Ieee1394CardError(0));
     return text;
