@@ -129,6 +129,13 @@ int CIeee1394Port::BusReset() {
     return CardResult(m_card->BusReset());
 }
 
+CIeee1394Port::BusResetEffect CIeee1394Port::BusResetSeen() const {
+    if (!m_connected) return BusResetEffect::NoConnection;
+    if (m_card && m_card->IsOpen() && m_card->ConnectionState() != LinkCard::Connection::None)
+        return BusResetEffect::StillConnected;
+    return BusResetEffect::Ended;
+}
+
 std::vector<orbitrax::NodeCatalogEntry> CIeee1394Port::Catalog(int& rc) const {
     std::vector<orbitrax::NodeCatalogEntry> nodes;
     if (!m_card) {

@@ -67,6 +67,11 @@ public:
     // The other nodes of the bus, in catalogue order (position 1 first); rc 0 or the card's code.
     std::vector<orbitrax::NodeCatalogEntry> Catalog(int& rc) const;
     int OwnNode(orbitrax::NodeCatalogEntry& out) const;
+    // The main window's view of a bus reset it was told of. The event comes after the reset, and a
+    // connection made in between (a mode change's reset, then a connect) is alive: only what the card no
+    // longer has ended. Without a card a known connection counts as ended.
+    enum class BusResetEffect { NoConnection, Ended, StillConnected };
+    BusResetEffect BusResetSeen() const;
     // Record mode: a connection to a tuner can be made (not in probe mode).
     bool TunerAllowed() const { return m_s.m_mode != Ieee1394Mode::Probe; }
     // Whether the connection goes to a tuner: the tuner mode, or the to-tuner flag.

@@ -394,6 +394,25 @@ TEST(Ieee1394Port, PlayModeTalksToTheChosenNodeRecordModeListensAndPlayModeDrops
     EXPECT_FALSE(board.Receiving());
 }
 
+TEST(Ieee1394Port, ABusResetEndsTheConnectionsBeforeItAndNotOneMadeAfterIt) {
+    Rig rig(orbitrax::OptionBoard::Ieee1394);
+    ASSERT_EQ(rig.hardware.StartOptionPort(rig.inst), 0);
+    CIeee1394Port& port = rig.inst.Ieee1394();
+    using Effect = CIeee1394Port::BusResetEffect;
+    EXPECT_EQ(port.BusResetSeen(), Effect::NoConnection);
+    port.SelectNodes(kDeckIndex, -1);
+    ASSERT_EQ(port.Connect(), 0);
+    // A device plugged in: the reset ends the connection on the card.
+    rig.Option<hwsim::Ieee1394Board>().AddDevice(
+        {.vendor = "Halden", .model = "HV-20", .vendorId = 0x001122, .guidLow = 7});
+    ASSERT_TRUE(
+        Eventually([&] { return port.Card()->ConnectionState() == orbitrax::LinkCard::Connection::None; }));
+    EXPECT_EQ(port.BusResetSeen(), Effect::Ended);
+    // Connected again before the main window took the event: the event leaves it.
+    ASSERT_EQ(port.Connect(), 0);
+    EXPECT_EQ(port.BusResetSeen(), Effect::StillConnected);
+}
+
 TEST(Ieee1394Port, TheConnectionButtonTogglesAndBusResetFailsWithItsText) {
     Rig rig(orbitrax::OptionBoard::Ieee1394);
     ASSERT_EQ(rig.hardware.StartOptionPort(rig.inst), 0);
