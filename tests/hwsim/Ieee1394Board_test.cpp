@@ -46,7 +46,9 @@ struct CapturePort : StreamPort {
 };
 
 constexpr uint32_t kPlug = 0x80000000u | (1u << 24);
-constexpr uint32_t Plug(int channel) { return kPlug | (static_cast<uint32_t>(channel) << 16); }
+constexpr uint32_t Plug(int channel) {
+    return kPlug | (static_cast<uint32_t>(channel) << 16);
+}
 
 // The card transmitting the play output on a channel, as the register layer sets it up.
 void Transmit(Ieee1394Board& b, int channel, uint32_t packetSize, uint32_t dataPath = 0) {
@@ -97,8 +99,14 @@ TEST(Ieee1394Board, ThePlayPortCarriesWhatTheListeningDeckReceivesWhileTheCardTr
     };
     const Case cases[] = {
         {.name = "188-byte TS", .packetSize = 188, .dataPath = 0, .unit = 188},
-        {.name = "204-byte packets lose their parity on the bus", .packetSize = 204, .dataPath = 0, .unit = 204},
-        {.name = "192-byte source packets keep their own headers", .packetSize = 188, .dataPath = 4, .unit = 192},
+        {.name = "204-byte packets lose their parity on the bus",
+         .packetSize = 204,
+         .dataPath = 0,
+         .unit = 204},
+        {.name = "192-byte source packets keep their own headers",
+         .packetSize = 188,
+         .dataPath = 4,
+         .unit = 192},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -182,7 +190,8 @@ TEST(Ieee1394Board, TheRecordInputIsWhatTheCardReceivesFromATalkingDevice) {
         if (c.partialTs) {
             ASSERT_EQ(got.size(), 5 * 192u);
             for (int i = 0; i < 5; ++i)
-                EXPECT_TRUE(std::equal(ts.begin() + 188 * i, ts.begin() + 188 * i + 188, got.begin() + 192 * i + 4));
+                EXPECT_TRUE(
+                    std::equal(ts.begin() + 188 * i, ts.begin() + 188 * i + 188, got.begin() + 192 * i + 4));
         } else {
             EXPECT_EQ(got, ts);
         }
@@ -205,7 +214,8 @@ TEST(Ieee1394Board, ABusResetGivesTheSelfIdsAndTheNodeIdAndTheResourceManager) {
     board.Write32(1, Ieee1394Board::kPhyAccess, (1u << 30) | (4u << 8) | 0x80);  // not a contender
     board.Write32(1, Ieee1394Board::kPhyAccess, (1u << 30) | (1u << 8) | 0x40 | 63);
     EXPECT_EQ(board.BusResetsDone(), 2);
-    EXPECT_EQ(board.Read32(1, Ieee1394Board::kLinkEvents) & Ieee1394Board::kEvSelfIds, Ieee1394Board::kEvSelfIds);
+    EXPECT_EQ(board.Read32(1, Ieee1394Board::kLinkEvents) & Ieee1394Board::kEvSelfIds,
+              Ieee1394Board::kEvSelfIds);
     // Valid, 4 nodes, not root, IRM 3 (the tuner), bus 0x3FF, node 0.
     EXPECT_EQ(board.Read32(1, Ieee1394Board::kNodeIdRegister), 0x8403FFC0u);
     ASSERT_EQ(board.Read32(1, Ieee1394Board::kRxSize), 9u);

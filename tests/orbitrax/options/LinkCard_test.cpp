@@ -29,7 +29,9 @@ Bytes TsPackets(int count) {
 }
 
 // An output plug connected point-to-point on a channel.
-constexpr uint32_t ConnectedPlug(int channel) { return 0x80000000u | (1u << 24) | (static_cast<uint32_t>(channel) << 16); }
+constexpr uint32_t ConnectedPlug(int channel) {
+    return 0x80000000u | (1u << 24) | (static_cast<uint32_t>(channel) << 16);
+}
 
 }  // namespace
 
@@ -79,8 +81,11 @@ TEST(LinkCard, ADevicePluggedInResetsTheBusAndTheCatalogueIsReadAgain) {
     ASSERT_TRUE(s.OpenReady());
     NodeCatalogEntry e;
     ASSERT_EQ(s.card->CatalogEntry(kTuner, e), 0);
-    hwsim::Ieee1394DeviceSpec camera{.vendor = "Halden", .model = "HV-20 Camcorder", .vendorId = 0x001122,
-                                     .guidLow = 7, .kind = hwsim::Ieee1394DeviceSpec::Kind::Tape};
+    hwsim::Ieee1394DeviceSpec camera{.vendor = "Halden",
+                                     .model = "HV-20 Camcorder",
+                                     .vendorId = 0x001122,
+                                     .guidLow = 7,
+                                     .kind = hwsim::Ieee1394DeviceSpec::Kind::Tape};
     s.Board().AddDevice(camera);
     ASSERT_TRUE(s.WaitReset());
     int count = 0, own = -1;
@@ -152,15 +157,26 @@ TEST(LinkCard, AvcCommandsFromAnotherNodeAreAnsweredAsATapeUnit) {
         Bytes answer;
     };
     const Case cases[] = {
-        {.name = "unit info", .mode = 2, .command = {0x01, 0xFF, 0x30, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF},
+        {.name = "unit info",
+         .mode = 2,
+         .command = {0x01, 0xFF, 0x30, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF},
          .answer = {0x0C, 0xFF, 0x30, 0x07, 0x20, 0x56, 0x45, 0x4C}},
-        {.name = "unit info in probe mode", .mode = 1, .command = {0x01, 0xFF, 0x30, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF},
+        {.name = "unit info in probe mode",
+         .mode = 1,
+         .command = {0x01, 0xFF, 0x30, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF},
          .answer = {0x08, 0xFF, 0x30, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}},
-        {.name = "transport state while idle", .mode = 2, .command = {0x01, 0x20, 0xD0, 0x7F},
+        {.name = "transport state while idle",
+         .mode = 2,
+         .command = {0x01, 0x20, 0xD0, 0x7F},
          .answer = {0x0C, 0x20, 0xD0, 0xC4, 0x60}},
-        {.name = "medium info", .mode = 2, .command = {0x01, 0x20, 0xDA, 0x7F, 0x7F},
+        {.name = "medium info",
+         .mode = 2,
+         .command = {0x01, 0x20, 0xDA, 0x7F, 0x7F},
          .answer = {0x0C, 0x20, 0xDA, 0x22, 0x50}},
-        {.name = "play control", .mode = 2, .command = {0x00, 0x20, 0xC3, 0x75}, .answer = {0x08, 0x20, 0xC3, 0x75}},
+        {.name = "play control",
+         .mode = 2,
+         .command = {0x00, 0x20, 0xC3, 0x75},
+         .answer = {0x08, 0x20, 0xC3, 0x75}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -169,7 +185,8 @@ TEST(LinkCard, AvcCommandsFromAnotherNodeAreAnsweredAsATapeUnit) {
         hwsim::Ieee1394Device& deck = s.Device(kDeck);
         ASSERT_EQ(deck.SendAvcCommand(0, c.command), hwsim::ieee1394::kAckPending);
         ASSERT_TRUE(Eventually([&] { return !deck.FcpResponses().empty(); }));
-        EXPECT_EQ(hwsim::ieee1394::HexBytes(deck.FcpResponses().front()), hwsim::ieee1394::HexBytes(c.answer));
+        EXPECT_EQ(hwsim::ieee1394::HexBytes(deck.FcpResponses().front()),
+                  hwsim::ieee1394::HexBytes(c.answer));
     }
 }
 
@@ -204,10 +221,22 @@ TEST(LinkCard, ProbeConnectRefusesBadChoicesAndFindsNoStreamBetweenIdleNodes) {
     };
     const Case cases[] = {
         {.name = "source 0", .mode = 1, .source = 0, .dest = kDeck, .code = LinkCard::kBadNode},
-        {.name = "destination past the end", .mode = 1, .source = kTuner, .dest = 4, .code = LinkCard::kBadDestination},
-        {.name = "source is destination", .mode = 1, .source = kDeck, .dest = kDeck, .code = LinkCard::kSameNode},
+        {.name = "destination past the end",
+         .mode = 1,
+         .source = kTuner,
+         .dest = 4,
+         .code = LinkCard::kBadDestination},
+        {.name = "source is destination",
+         .mode = 1,
+         .source = kDeck,
+         .dest = kDeck,
+         .code = LinkCard::kSameNode},
         {.name = "no stream", .mode = 1, .source = kTuner, .dest = kDeck, .code = LinkCard::kConnectFailed},
-        {.name = "point-to-point mode", .mode = 2, .source = kTuner, .dest = kDeck, .code = LinkCard::kWrongMode},
+        {.name = "point-to-point mode",
+         .mode = 2,
+         .source = kTuner,
+         .dest = kDeck,
+         .code = LinkCard::kWrongMode},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -292,7 +321,8 @@ TEST(LinkCard, WithChannelsThirtyTwoAndThirtyThreeTakenTheNextConnectionTakesThi
 }
 
 TEST(LinkCard, APlainConnectionToANodeThatPlaysOrRecordsIsRefusedAsBusy) {
-    for (auto transport : {hwsim::Ieee1394Device::Transport::Playing, hwsim::Ieee1394Device::Transport::Recording}) {
+    for (auto transport :
+         {hwsim::Ieee1394Device::Transport::Playing, hwsim::Ieee1394Device::Transport::Recording}) {
         SimLink s;
         ASSERT_TRUE(s.OpenInMode(LinkCard::kPointToPointMode));
         s.Device(kDeck).SetTransport(transport);
@@ -349,20 +379,62 @@ TEST(LinkCard, DataPathArgumentsAndTheControlValueTheyMake) {
         uint32_t control;
     };
     const Case cases[] = {
-        {.name = "1394 in, to the board", .mode = 2, .type = 1, .value = 2, .flag192 = false, .second = false,
-         .code = 0, .control = 0xE8},
-        {.name = "board out to 1394", .mode = 2, .type = 2, .value = 1, .flag192 = false, .second = false, .code = 0,
+        {.name = "1394 in, to the board",
+         .mode = 2,
+         .type = 1,
+         .value = 2,
+         .flag192 = false,
+         .second = false,
+         .code = 0,
+         .control = 0xE8},
+        {.name = "board out to 1394",
+         .mode = 2,
+         .type = 2,
+         .value = 1,
+         .flag192 = false,
+         .second = false,
+         .code = 0,
          .control = 0x00},
-        {.name = "ASI in to 1394", .mode = 2, .type = 4, .value = 1, .flag192 = true, .second = true, .code = 0,
+        {.name = "ASI in to 1394",
+         .mode = 2,
+         .type = 4,
+         .value = 1,
+         .flag192 = true,
+         .second = true,
+         .code = 0,
          .control = 0x56},
-        {.name = "probe mode never talks", .mode = 1, .type = 2, .value = 1, .flag192 = false, .second = false,
-         .code = 0, .control = 0x60},
-        {.name = "ASI in to ASI out", .mode = 2, .type = 4, .value = 5, .flag192 = false, .second = false,
-         .code = LinkCard::kConflict, .control = 0x70},
-        {.name = "another type", .mode = 2, .type = 3, .value = 0, .flag192 = false, .second = false,
-         .code = LinkCard::kBadArgument, .control = 0x70},
-        {.name = "value above 7", .mode = 2, .type = 1, .value = 8, .flag192 = false, .second = false,
-         .code = LinkCard::kOutOfRange, .control = 0x70},
+        {.name = "probe mode never talks",
+         .mode = 1,
+         .type = 2,
+         .value = 1,
+         .flag192 = false,
+         .second = false,
+         .code = 0,
+         .control = 0x60},
+        {.name = "ASI in to ASI out",
+         .mode = 2,
+         .type = 4,
+         .value = 5,
+         .flag192 = false,
+         .second = false,
+         .code = LinkCard::kConflict,
+         .control = 0x70},
+        {.name = "another type",
+         .mode = 2,
+         .type = 3,
+         .value = 0,
+         .flag192 = false,
+         .second = false,
+         .code = LinkCard::kBadArgument,
+         .control = 0x70},
+        {.name = "value above 7",
+         .mode = 2,
+         .type = 1,
+         .value = 8,
+         .flag192 = false,
+         .second = false,
+         .code = LinkCard::kOutOfRange,
+         .control = 0x70},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -53,7 +53,9 @@ struct SimLink {
                                                     FastTimings());
     }
     hwsim::Ieee1394Board& Board() { return *static_cast<hwsim::Ieee1394Board*>(bus->Option()); }
-    hwsim::Ieee1394Device& Device(int position) { return *Board().Device(static_cast<std::size_t>(position - 1)); }
+    hwsim::Ieee1394Device& Device(int position) {
+        return *Board().Device(static_cast<std::size_t>(position - 1));
+    }
 
     // Open, and wait for the bus reset that the open causes to be handled.
     bool OpenReady() {
