@@ -2,6 +2,7 @@
 
 #include <chrono>
 
+#include "hwsim/options/Ieee1394Board.h"
 #include "hwsim/options/ModulatorBoard.h"
 #include "hwsim/options/Smpte310mBoard.h"
 
@@ -103,6 +104,7 @@ void OptionBoard::ClearLog() {
 
 std::unique_ptr<OptionBoard> MakeOptionBoard(int type, uint32_t hardwareVersion, uint32_t codeVersion) {
     switch (type) {
+        case Ieee1394Board::kType: return std::make_unique<Ieee1394Board>(hardwareVersion, codeVersion);
         case ModulatorBoard::kType: return std::make_unique<ModulatorBoard>(hardwareVersion, codeVersion);
         case Smpte310mBoard::kType: return std::make_unique<Smpte310mBoard>(hardwareVersion, codeVersion);
         default: return std::make_unique<OptionBoard>(type, hardwareVersion, codeVersion);

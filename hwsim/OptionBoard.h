@@ -30,6 +30,11 @@ public:
     // The sizes of the address spaces the card reports, and whether it has an interrupt line.
     virtual std::vector<uint64_t> SpaceSizes() const { return {128}; }
     virtual bool HasInterrupt() const { return false; }
+    // Board time for the boards that keep their own: virtual (advanced by the bus) until the bus runs in
+    // real time.
+    virtual void Advance(uint64_t /*ns*/) {}
+    virtual void StartRealTime() {}
+    virtual void StopRealTime() {}
 
     // The interrupt line, edge-triggered: waits up to timeoutMs for an interrupt raised since the last
     // wait returned (or for `stop`); true when there was one.

@@ -43,9 +43,12 @@ PciBus::PciBus(BusConfig config) : m_config(std::move(config)) {
         m_slots.push_back(
             {{kVendorId, kOptionDeviceBase + static_cast<uint32_t>(m_config.optionBoard), 1, 12, 0}, -1, true});
     }
-    if (m_config.time == TimeMode::Real)
+    if (m_config.time == TimeMode::Real) {
         for (auto& m : m_mains)
             m->StartRealTime();
+        if (m_option)
+            m_option->StartRealTime();
+    }
 }
 
 PciBus::~PciBus() {
@@ -59,6 +62,8 @@ PciBus::~PciBus() {
         DisableInterrupt(h);
     for (auto& m : m_mains)
         m->StopRealTime();
+    if (m_option)
+        m_option->StopRealTime();
 }
 
 BusStatus PciBus::DriverVersion(uint32_t& version) const {
@@ -298,6 +303,8 @@ OptionBoard* PciBus::Option() { return m_option.get(); }
 void PciBus::Advance(uint64_t ns) {
     for (auto& m : m_mains)
         m->Advance(ns);
+    if (m_option)
+        m_option->Advance(ns);
 }
 
 }  // namespace hwsim

@@ -97,7 +97,7 @@ public:
     MainBoard* Main(int index);
     OptionBoard* Option();
     const BusConfig& Config() const { return m_config; }
-    // Virtual time: advances every main board.
+    // Virtual time: advances every main board and an option board that keeps its own time.
     void Advance(uint64_t ns);
 
 private:

@@ -187,6 +187,9 @@ int CApplication::InitInstance() {
     m_registryRead = true;
     m_menus.RecentFiles().Read(registry);
     m_instrument.SetRemoteSocket({m_registry.m_socketPort, m_registry.m_txTerm, m_registry.m_rxTerm});
+    if (!m_options.modulatorFolder.empty()) m_registry.m_modulatorFolder = m_options.modulatorFolder;
+    m_hardware.SetOptionCardSettings(
+        {m_registry.m_modulatorFolder, static_cast<uint32_t>(m_registry.m_ieee1394VendorId)});
 
     m_instrument.SetUserInterface(&m_ui);
     m_instrument.SetMainWindow(&m_window);

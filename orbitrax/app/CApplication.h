@@ -53,6 +53,9 @@ struct CApplicationOptions {
     std::string rebootCommand = "systemctl reboot";
     // The option port's start-up for boards 5 to 7 (0 or a negative code); empty: nothing to start.
     std::function<int(orbitrax::OptionBoard board)> optionPortStartup;
+    // The modulator's folder from the command line: it overrides the registry's "ModulatorConfig" and is
+    // kept there for the next start.
+    std::string modulatorFolder;
     // Menu commands and messages the frame leaves to later parts (the Play command of auto play among them).
     std::function<intptr_t(const platform::Message&)> frameCommand;
     // Start-up overrides after the last state: a data file to open, the auto-play setting.

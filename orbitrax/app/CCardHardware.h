@@ -8,8 +8,8 @@
 #include <string>
 
 #include "hwsim/PciBus.h"
-#include "orbitrax/app/CHardwareAccess.h"
 #include "orbitrax/app/CCardInstrumentEngine.h"
+#include "orbitrax/app/CHardwareAccess.h"
 #include "orbitrax/app/COptionPorts.h"
 #include "orbitrax/engine/CCardClockBus.h"
 #include "orbitrax/engine/CCardLibrary.h"
@@ -22,7 +22,7 @@ struct CCardHardwareConfig {
     hwsim::DriverFault fault = hwsim::DriverFault::None;
     std::string playPort = "null";
     std::string recordPort = "null";
-    std::string modulatorFolder;  // the modulator's FPGA files; empty: ./kvr_config
+    std::string modulatorFolder;               // the modulator's FPGA files; empty: ./kvr_config
     std::shared_ptr<hwsim::ClockModel> clock;  // null: the board decodes its synthesisers
 };
 
@@ -38,7 +38,11 @@ public:
     orbitrax::OptionBoard OptionBoard() override;
     InstrumentEngine* EngineFor(CInstrument& instrument) override;
     int ApplyClockSource(orbitrax::ClockSource source) override;
+    void SetOptionCardSettings(const OptionCardSettings& settings) override;
     int StartOptionPort(CInstrument& instrument) override;
+    // The option versions of :SYSTem:OPTions? from the fitted card (COptionPorts::OptionVersions), else
+    // the option board's hardware and code version (-1 each when it cannot be read); the count filled.
+    int OptionVersions(int values[5]);
     int StartEventMonitor(platform::MessageQueue& mainWindow) override;
     int StopPlay() override;
     int StopCapture() override;

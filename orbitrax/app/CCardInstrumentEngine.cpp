@@ -96,6 +96,7 @@ int CCardInstrumentEngine::ConfigureCardForRecord() {
     // The option cards with a register layer take their record set-up from their blocks.
     if (rc >= 0 && m_inst.OptionBoard() == orbitrax::OptionBoard::Smpte310m) rc = m_inst.Smpte310m().ApplyForRecord();
     if (rc >= 0 && m_inst.OptionBoard() == orbitrax::OptionBoard::IsdbtModulator) rc = m_inst.Modulator().ApplyForRecord();
+    if (rc >= 0 && m_inst.OptionBoard() == orbitrax::OptionBoard::Ieee1394) rc = m_inst.Ieee1394().ApplyForRecord();
     if (rc >= 0) rc = m_card.SetModeBit(orbitrax::ModeBit::ExtTrigger, false);
     if (rc >= 0 && m_inst.OptionBoard() != orbitrax::OptionBoard::IsdbtModulator)
         rc = m_clock.ProgramReferenceClock(orbitrax::ClockSource::Internal, orbitrax::RateRatio{}, false);
@@ -139,6 +140,10 @@ int CCardInstrumentEngine::ArmExternalTrigger(TriggerEdge edge) {
 int CCardInstrumentEngine::SetThroughOut(bool on) {
     return m_card.SetOptionThroughOut(on);
 }
+
+int CCardInstrumentEngine::Disconnect1394() { return m_inst.Ieee1394().Disconnect(); }
+
+int CCardInstrumentEngine::Setup1394ForPlay() { return m_inst.Ieee1394().ApplyForPlay(); }
 
 // ---- RAM buffer ----
 

@@ -2,8 +2,8 @@
 // CInstrument's engine hooks over the card library and the clock programming: the clock source and
 // rate go to the synthesisers, the external trigger and through-out to the board, and the input start
 // programs the option interface with the record-side settings. The worker threads (input monitor,
-// playback), the RAM buffer and the IEEE 1394 link belong to the engine and option issues; until those
-// plug in here, they are kept as NullInstrumentEngine keeps them.
+// playback) and the RAM buffer are the engine's; the option cards with register layers of their own
+// (IEEE 1394, ISDB-T modulator, SMPTE 310M) take their play and record set-ups from their blocks.
 
 #include <functional>
 #include <memory>
@@ -50,6 +50,8 @@ public:
     int RateToRatio(double mbps, uint32_t& num, uint32_t& den) override;
     int ArmExternalTrigger(TriggerEdge edge) override;
     int SetThroughOut(bool on) override;
+    int Disconnect1394() override;
+    int Setup1394ForPlay() override;
 
     int AllocateRamBuffer() override;
     void FreeRamBuffer() override;

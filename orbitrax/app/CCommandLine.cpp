@@ -98,7 +98,8 @@ Simulated hardware:
                            srt://HOST:PORT[?mode=caller|listener&latency=MS]  SRT (default caller)
   --record-port SPEC       record input (default null): the same forms; a multicast HOST is joined,
                            ?iface=NAME and ?source=ADDRESS (source-specific) choose how
-  --modulator-config DIR   the ISDB-T modulator's FPGA files U600.bit and U700.bit (default ./kvr_config)
+  --modulator-config DIR   the ISDB-T modulator's FPGA files U600.bit and U700.bit (kept in the registry
+                           for the next start; default the registry's folder, else ./kvr_config)
 
 Analysis (no hardware is opened; "-" reads standard input):
   --standard S             the SI family the tables are read with (default ARIB)

@@ -4,6 +4,7 @@
 // orderly end. CCardHardware does this over the card library; tests put a double here.
 
 #include <cstdint>
+#include <string>
 
 #include "orbitrax/engine/CClockProgrammer.h"
 #include "orbitrax/engine/OptionInterface.h"
@@ -13,6 +14,12 @@ class InstrumentEngine;
 namespace platform {
 class MessageQueue;
 }
+
+// The option cards' settings that live in the registry, handed over before the option-port start-up.
+struct OptionCardSettings {
+    std::string modulatorFolder;    // the modulator's FPGA files; empty: ./kvr_config
+    uint32_t ieee1394VendorId = 0;  // the 1394 card's 24-bit vendor id
+};
 
 class CHardwareAccess {
 public:
@@ -26,6 +33,7 @@ public:
     virtual InstrumentEngine* EngineFor(CInstrument&) { return nullptr; }
     virtual int ApplyClockSource(orbitrax::ClockSource source) = 0;
     // The option-port start-up of the fitted board (its card opened and handed to its block): 0 or -1.
+    virtual void SetOptionCardSettings(const OptionCardSettings&) {}
     virtual int StartOptionPort(CInstrument&) { return 0; }
     // Starts the thread that turns hardware events into WM_ENGINE_ERROR messages to the main window.
     virtual int StartEventMonitor(platform::MessageQueue& mainWindow) = 0;

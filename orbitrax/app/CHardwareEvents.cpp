@@ -8,10 +8,18 @@ using namespace orbitrax;
 
 const char* ModulatorEventText(intptr_t value) {
     static const char* const kTexts[] = {
-        "ZM5100 Interrupt Test.",       "ZM5100 Change Mode.",         "ZM5100 PLL2 Unlock.",
-        "ZM5100 PLL Unlock.",           nullptr,                       "ZM5100 Coder FIFO Full/Empty.",
-        "ZM5100 Coder DLL Unlock.",     "ZM5100 Coder TS Sync Loss.",  "ZM5100 Framer IFFT Overflow.",
-        "ZM5100 Framer DLL Unlock.",    "ZM5100 Interrupt Occurred.",  nullptr,
+        "ZM5100 Interrupt Test.",
+        "ZM5100 Change Mode.",
+        "ZM5100 PLL2 Unlock.",
+        "ZM5100 PLL Unlock.",
+        nullptr,
+        "ZM5100 Coder FIFO Full/Empty.",
+        "ZM5100 Coder DLL Unlock.",
+        "ZM5100 Coder TS Sync Loss.",
+        "ZM5100 Framer IFFT Overflow.",
+        "ZM5100 Framer DLL Unlock.",
+        "ZM5100 Interrupt Occurred.",
+        nullptr,
     };
     return value >= 0 && value < intptr_t(std::size(kTexts)) ? kTexts[value] : nullptr;
 }
@@ -61,14 +69,20 @@ void CHardwareEvents::OnExternalStartStop() {
 }
 
 void CHardwareEvents::OnIeee1394BusEvent() {
-    if (m_instrument.IsRecordMode()) {
-        // Only a capture that reads the 1394 input is hit: the option source with its 1394 port.
-        const bool reads1394 = !m_instrument.Settings().m_recordFromSpi && !m_instrument.Ieee1394().Stored().m_inputAsi;
-        if (m_instrument.IsRecording() && reads1394) m_window.Post(CommandMessage(kCmdStop));
-    } else if (m_instrument.RunState() == RunState::Playing) {
-        m_play.StopPlayback();
+    using Effect = CIeee1394Port::BusResetEffect;
+    // A connection made after the reset (the event may come behind it) is not this reset's to end.
+    const Effect effect = m_instrument.Ieee1394().BusResetSeen();
+    if (effect != Effect::StillConnected) {
+        if (m_instrument.IsRecordMode()) {
+            // Only a capture that reads the 1394 input is hit: the option source with its 1394 port.
+            const bool reads1394 =
+                !m_instrument.Settings().m_recordFromSpi && !m_instrument.Ieee1394().Stored().m_inputAsi;
+            if (m_instrument.IsRecording() && reads1394) m_window.Post(CommandMessage(kCmdStop));
+        } else if (m_instrument.RunState() == RunState::Playing) {
+            m_play.StopPlayback();
+        }
     }
-    if (m_instrument.Ieee1394().Connected()) {
+    if (effect == Effect::Ended) {
         m_instrument.Engine().Disconnect1394();
         m_instrument.Ieee1394().SetConnected(false);
     }
@@ -78,7 +92,8 @@ void CHardwareEvents::OnIeee1394BusEvent() {
 void CHardwareEvents::OnModulatorEvent(intptr_t value) {
     if (value > kDigitalPllLocked || value < 0) return;
     // A playback does not go on through a modulator fault; a capture does.
-    if (value != kDigitalPllLocked && !m_instrument.IsRecordMode() && m_instrument.RunState() == RunState::Playing)
+    if (value != kDigitalPllLocked && !m_instrument.IsRecordMode() &&
+        m_instrument.RunState() == RunState::Playing)
         m_play.StopPlayback();
     if (value == kDigitalPllUnlocked || value == kDigitalPllLocked) {
         m_face.ShowModulatorLock(value == kDigitalPllLocked);

@@ -24,13 +24,20 @@ constexpr CalText kCalTexts[] = {
 
 int CalFieldResult(orbitrax::CalField f) {
     switch (f) {
-        case orbitrax::CalField::ICoarse: return CHwcIsdbTModulator::kBadICoarse;
-        case orbitrax::CalField::IFine: return CHwcIsdbTModulator::kBadIFine;
-        case orbitrax::CalField::IOffset: return CHwcIsdbTModulator::kBadIOffset;
-        case orbitrax::CalField::QCoarse: return CHwcIsdbTModulator::kBadQCoarse;
-        case orbitrax::CalField::QFine: return CHwcIsdbTModulator::kBadQFine;
-        case orbitrax::CalField::QOffset: return CHwcIsdbTModulator::kBadQOffset;
-        case orbitrax::CalField::None: break;
+        case orbitrax::CalField::ICoarse:
+            return CHwcIsdbTModulator::kBadICoarse;
+        case orbitrax::CalField::IFine:
+            return CHwcIsdbTModulator::kBadIFine;
+        case orbitrax::CalField::IOffset:
+            return CHwcIsdbTModulator::kBadIOffset;
+        case orbitrax::CalField::QCoarse:
+            return CHwcIsdbTModulator::kBadQCoarse;
+        case orbitrax::CalField::QFine:
+            return CHwcIsdbTModulator::kBadQFine;
+        case orbitrax::CalField::QOffset:
+            return CHwcIsdbTModulator::kBadQOffset;
+        case orbitrax::CalField::None:
+            break;
     }
     return kInstrumentOk;
 }
@@ -61,7 +68,8 @@ int CHwcIsdbTModulator::SetChannel(int channel) {
         m_s.m_channel = channel;
     }
     inst.PostToMainWindow(
-        orbitrax::ModulatorChannelMessage{orbitrax::ModulatorChannel::Show, static_cast<intptr_t>(channel)}.ToMessage());
+        orbitrax::ModulatorChannelMessage{orbitrax::ModulatorChannel::Show, static_cast<intptr_t>(channel)}
+            .ToMessage());
     return kInstrumentOk;
 }
 
@@ -83,7 +91,8 @@ int CHwcIsdbTModulator::ApplyForPlay() {
     m_card->SetControlBit(kCtlRecordB, 0);
     m_card->SetControlBit(kCtlRecordA, 0);
     const CInstrument& inst = *m_instrument;
-    if (inst.OptionBoard() != orbitrax::OptionBoard::IsdbtModulator || inst.PlayStreamType() != ts::StreamType::IsdbT)
+    if (inst.OptionBoard() != orbitrax::OptionBoard::IsdbtModulator ||
+        inst.PlayStreamType() != ts::StreamType::IsdbT)
         return kInstrumentOk;
     if (m_card->SetChannel(m_s.m_channel) != 0) return kInvalidChannel;
     m_card->CopyParameters(m_fileInfo);
@@ -126,6 +135,7 @@ void CHwcIsdbTModulator::EndRecording() {
 int CHwcIsdbTModulator::CalibrationMode(bool on) {
     if (!m_card) return kInstrumentRefused;
     on ? m_card->CalibrationModeOn() : m_card->CalibrationModeOff();
+    m_calibration = on;
     return kInstrumentOk;
 }
 

@@ -60,6 +60,7 @@ public:
 
     // ---- Calibration (0 or an instrument result; the texts come from CalibrationErrorText) ----
     int CalibrationMode(bool on);
+    bool InCalibration() const { return m_calibration; }
     int CalibrationSignal(bool on);
     int LoadCalibration();  // 0, or -1 when the stored table was bad (the defaults stand)
     int StoreCalibration();
@@ -79,4 +80,5 @@ private:
     bool m_playApplied = false;
     bool m_recordApplied = false;
     bool m_locked = false;
+    bool m_calibration = false;
 };

@@ -2,6 +2,7 @@
 
 #include <numeric>
 
+#include "orbitrax/app/C1394Commands.h"
 #include "orbitrax/app/CInstrument.h"
 #include "orbitrax/app/CKivaDoc.h"
 #include "orbitrax/app/CommandTable.h"
@@ -82,6 +83,12 @@ bool CMenuCommands::OnCommand(uintptr_t id) {
             return true;
         case kCmdPacketNonTs:
             OnPacketSize(0);
+            return true;
+        case kCmd1394Connection:
+            C1394Commands(m_instrument, m_ui).ToggleConnection();
+            return true;
+        case kCmdBusReset:
+            C1394Commands(m_instrument, m_ui).BusReset();
             return true;
         case kCmdModulatorAsiByte:
             OnModulatorAsi(AsiFormat::Byte);

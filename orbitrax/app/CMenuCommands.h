@@ -62,7 +62,6 @@ private:
     void OnSave();
     void OnRecordSave();
     void OnPacketSize(int size);
-    void On1394Connection();
     void OnModulatorAsi(AsiFormat format);
     void On310mPort(uintptr_t id);
     void ShowError(const std::string& text) { m_ui.ShowMessage(MessageKind::Error, text); }

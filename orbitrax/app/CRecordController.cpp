@@ -90,6 +90,8 @@ int CRecordController::EnterPlayMode() {
     m_ui.SetWaitCursor(true);
     m_window.KillTimer(kStatusTimer);
     m_instrument.RecordRun().StopMonitor();
+    // A probe connection only listens: it does not outlive Record mode.
+    if (m_instrument.OptionBoard() == orbitrax::OptionBoard::Ieee1394) m_instrument.Ieee1394().EnterPlayMode();
     m_instrument.SetSystemMode(SystemMode::Play);
     m_face.ShowModeMenu(SystemMode::Play);
     m_noSignal = false;

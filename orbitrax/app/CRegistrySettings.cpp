@@ -6,8 +6,8 @@
 
 void CPrivateSetting::Parse(const std::string& text) {
     // sscanf on purpose: a partial or odd value is read exactly as far as it matches, as it always was.
-    std::sscanf(text.c_str(), "%d, %d, %d, %d, %d, %d", &m_toolbarVisible, &m_statusBarVisible, &m_fileListStyle,
-                &m_nameWidth, &m_sizeWidth, &m_dateWidth);
+    std::sscanf(text.c_str(), "%d, %d, %d, %d, %d, %d", &m_toolbarVisible, &m_statusBarVisible,
+                &m_fileListStyle, &m_nameWidth, &m_sizeWidth, &m_dateWidth);
     if (m_nameWidth == 0) m_nameWidth = kDefaultNameWidth;
     if (m_sizeWidth == 0) m_sizeWidth = kDefaultSizeWidth;
     if (m_dateWidth == 0) m_dateWidth = kDefaultDateWidth;
@@ -15,8 +15,8 @@ void CPrivateSetting::Parse(const std::string& text) {
 
 std::string CPrivateSetting::Format() const {
     char text[160];
-    std::snprintf(text, sizeof text, "%d, %d, %d, %d, %d, %d,", m_toolbarVisible, m_statusBarVisible, m_fileListStyle,
-                  m_nameWidth, m_sizeWidth, m_dateWidth);
+    std::snprintf(text, sizeof text, "%d, %d, %d, %d, %d, %d,", m_toolbarVisible, m_statusBarVisible,
+                  m_fileListStyle, m_nameWidth, m_sizeWidth, m_dateWidth);
     return text;
 }
 
@@ -27,6 +27,9 @@ void CRegistrySettings::Read(const platform::Registry& registry) {
     m_private = CPrivateSetting{};
     const std::string text = registry.GetProfileString(kRegistrySection, "PrivateSetting", "");
     if (!text.empty()) m_private.Parse(text);
+    m_modulatorFolder = registry.GetProfileString(kRegistrySection, "ModulatorConfig", "");
+    m_ieee1394VendorId =
+        registry.GetProfileInt(kRegistrySection, "Ieee1394VendorId", kDefaultVendorId) & 0xFFFFFF;
 }
 
 int CRegistrySettings::Write(platform::Registry& registry) const {
@@ -38,5 +41,8 @@ int CRegistrySettings::Write(platform::Registry& registry) const {
     keep(registry.WriteProfileInt(kRegistrySection, "TxTerm", m_txTerm));
     keep(registry.WriteProfileInt(kRegistrySection, "RxTerm", m_rxTerm));
     keep(registry.WriteProfileString(kRegistrySection, "PrivateSetting", m_private.Format()));
+    if (!m_modulatorFolder.empty())
+        keep(registry.WriteProfileString(kRegistrySection, "ModulatorConfig", m_modulatorFolder));
+    keep(registry.WriteProfileInt(kRegistrySection, "Ieee1394VendorId", m_ieee1394VendorId));
     return first;
 }

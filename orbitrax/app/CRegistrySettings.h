@@ -1,7 +1,9 @@
 #pragma once
 // The program's values in the per-user registry, company "Velmora", section "Settings": the remote
-// socket's port and terminators, and "PrivateSetting", the window and file-selector layout packed as
-// six numbers in one text.
+// socket's port and terminators, "PrivateSetting", the window and file-selector layout packed as six
+// numbers in one text, and the option cards' settings: "ModulatorConfig", the folder of the ISDB-T
+// modulator's FPGA files (kept only once one is given), and "Ieee1394VendorId", the 24-bit vendor id the
+// IEEE 1394 card presents on its bus.
 
 #include <string>
 
@@ -34,10 +36,14 @@ struct CPrivateSetting {
 };
 
 struct CRegistrySettings {
+    static constexpr int kDefaultVendorId = 0x56454C;
+
     int m_socketPort = 49152;
     int m_txTerm = 2;
     int m_rxTerm = 0;
     CPrivateSetting m_private;
+    std::string m_modulatorFolder;  // empty: ./kvr_config
+    int m_ieee1394VendorId = kDefaultVendorId;
 
     void Read(const platform::Registry& registry);
     // 0, or the first failure of the registry (every value is still tried).

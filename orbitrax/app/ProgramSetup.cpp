@@ -34,6 +34,7 @@ CApplicationOptions ApplicationOptionsFor(const CCommandLine& line, CCardHardwar
     o.openDataFile = line.openDataFile;
     o.autoPlay = line.autoPlay;
     o.frontPanel = line.frontPanel;
+    o.modulatorFolder = line.modulatorFolder;
     if (g_remoteServer) g_remoteServer(o, line, hardware);
     return o;
 }

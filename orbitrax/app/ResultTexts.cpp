@@ -24,6 +24,8 @@ constexpr ResultText kTexts[] = {
     {-32758, "Ts Sync Byte Error.\nPlease set Update mode to OFF.", "Ts Sync Byte Error"},
     {-32757, "The File Size is too small to play.", nullptr},
     {-23999, "Invalid Channel", nullptr},
+    {-24000, "Please select a 1394 node.", nullptr},
+    {-24993, "No data stream between selected nodes", nullptr},  // the 1394 card's code 7
     {-23992, "U600 Config error,\nPlease Confirm 'KVR_config\\U600.bit' file.", "U600 Config error"},
     {-23991,
      "Unlocked Digital PLL error,\nPlease replay after a while or check the External Reference source if you use.",

@@ -2,8 +2,9 @@
 // What the dialog commands learn from the running application: the document's data file and ISDB-T
 // information, the analysis again after an Others change, the RAM buffer's size, the measured record
 // rate, whether the record interface has the D-valid input, the PCR item under the tree's cursor and its
-// mark, and the boards' versions from the card library. The option cards' 1394 link and calibration are
-// left unset until the option layer provides them (the dialogs then act as for a card without them).
+// mark, and the boards' versions from the card library. The option cards' 1394 link and calibration come
+// from OptionDialogOps, which the owner of the dialogs keeps beside them (unset, the dialogs act as for a
+// card without them).
 
 #include "orbitrax/dialogs/CDialogCommands.h"
 

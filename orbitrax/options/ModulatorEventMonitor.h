@@ -5,14 +5,10 @@
 // lock is sent like "KvrDPllUnlock" (4), a regained one like "KvrDPllLocked" (11). The remembered state
 // starts as unlocked, so the first poll that finds the lock sends 11.
 
-#include <atomic>
 #include <functional>
-#include <memory>
-#include <thread>
-#include <vector>
 
 #include "orbitrax/engine/WindowMessages.h"
-#include "platform/Event.h"
+#include "orbitrax/options/OptionEventMonitor.h"
 
 namespace orbitrax {
 
@@ -21,7 +17,8 @@ class ModulatorCard;
 class ModulatorEventMonitor {
 public:
     // `send` delivers a message to the main window (and returns when it has been handled).
-    ModulatorEventMonitor(ModulatorCard& card, std::function<void(EngineEventMessage)> send, int waitMs = 1000);
+    ModulatorEventMonitor(ModulatorCard& card, std::function<void(EngineEventMessage)> send,
+                          int waitMs = 1000);
     ~ModulatorEventMonitor();
     ModulatorEventMonitor(const ModulatorEventMonitor&) = delete;
     ModulatorEventMonitor& operator=(const ModulatorEventMonitor&) = delete;
@@ -31,14 +28,12 @@ public:
     void Stop();
 
 private:
-    void Run();
+    void PollLock();
 
     ModulatorCard& m_card;
     std::function<void(EngineEventMessage)> m_send;
-    int m_waitMs;
-    std::vector<std::shared_ptr<platform::Event>> m_events;  // the twelve, then the wake event
-    std::atomic<bool> m_stop{false};
-    std::thread m_thread;
+    bool m_locked = false;  // as the monitor thread last found it
+    OptionEventMonitor m_monitor;
 };
 
 }  // namespace orbitrax

@@ -8,6 +8,7 @@
 #include "orbitrax/KestrelSrc/parsetree.h"
 #include "orbitrax/KestrelSrc/statushand.h"
 #include "orbitrax/Remote/commands/CommandTables.h"
+#include "orbitrax/Remote/commands/OptionCommandSets.h"
 #include "orbitrax/Remote/commands/RemoteErrorLog.h"
 #include "orbitrax/app/CInstrument.h"
 #include "orbitrax/engine/WindowMessages.h"
@@ -97,7 +98,7 @@ void CRemoteControl::MainThread(std::shared_ptr<std::atomic<int>> opened)
     }
 
     kestrel::ParseTree tree;
-    for (const TableFailure& f : LoadCommandTables(tree))
+    for (const TableFailure& f : LoadCommandTables(tree, m_instrument.OptionBoard()))
         if (m_options.tableFailure)
             m_options.tableFailure(f.caption, f.text);
     RemoteHost host = MakeHost(&driver, &driver.HaltEvent());
@@ -149,7 +150,7 @@ void CRemoteControl::ReportRemoteError(const std::string& text)
 int CRemoteControl::RunMessages(const std::vector<std::string>& messages, std::ostream& out)
 {
     kestrel::ParseTree tree;
-    for (const TableFailure& f : LoadCommandTables(tree))
+    for (const TableFailure& f : LoadCommandTables(tree, m_instrument.OptionBoard()))
         out << f.caption << ": " << f.text;
     kestrel::StatusHandler status;
     kestrel::MemDriver driver;

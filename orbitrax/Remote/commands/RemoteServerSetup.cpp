@@ -21,13 +21,7 @@ void InstallRemoteServer(CApplicationOptions& options, const CCommandLine& line,
             hardware->Card().MainBoardVersions(hw, code);
             return BoardVersions{static_cast<int>(hw), static_cast<int>(code)};
         };
-        remote.optionVersions = [hardware](int values[5]) {
-            uint32_t hw = 0, code = 0;
-            const bool ok = hardware->Card().OptionBoardVersions(hw, code) == 0;
-            values[0] = ok ? static_cast<int>(hw) : -1;
-            values[1] = ok ? static_cast<int>(code) : -1;
-            return 2;
-        };
+        remote.optionVersions = [hardware](int values[5]) { return hardware->OptionVersions(values); };
     }
     remote.tableFailure = [](const char* caption, const std::string& text) {
         std::cerr << caption << ": " << text << std::flush;

@@ -8,6 +8,7 @@
 #include "orbitrax/app/ProgramSetup.h"
 #include "orbitrax/app/qt/CQtMainWindow.h"
 #include "orbitrax/dialogs/DialogContext.h"
+#include "orbitrax/dialogs/OptionDialogOps.h"
 #include "orbitrax/dialogs/qt/CQtDialogs.h"
 #include "platform/TerminationSignals.h"
 
@@ -35,9 +36,12 @@ int RunWindowProgram(const CCommandLine& line, int argc, char** argv) {
         // The start-up's waits (the front-panel search) keep the window painted and its queue served.
         options.sleep = [](int ms) { CQtMainWindow::ServeFor(ms); };
         CApplication app(window, window, hardware, options);
-        // The menus' dialogs: the file dialogs and the instrument's, over the application's instrument.
-        orbitrax::dialogs::qt::CQtDialogs dialogs(&window, window, &app.PrivateSetting(), app.Instrument(),
-                                                  orbitrax::dialogs::DialogContextFor(app, &hardware.Card()));
+        // The menus' dialogs: the file dialogs and the instrument's, over the application's instrument,
+        // with the fitted option card's operations (1394 link, modulator calibration).
+        orbitrax::dialogs::OptionDialogOps optionOps(app.Instrument());
+        orbitrax::dialogs::CDialogCommands::Context context = orbitrax::dialogs::DialogContextFor(app, &hardware.Card());
+        optionOps.Fill(context, app.Instrument().OptionBoard());
+        orbitrax::dialogs::qt::CQtDialogs dialogs(&window, window, &app.PrivateSetting(), app.Instrument(), context);
         const CQtMainWindow::Attachment attached = AttachWindow(window, app, dialogs);
         platform::CloseOnTerminationSignal(&app.MainWindow());
         window.show();

@@ -84,3 +84,25 @@ TEST(RegistrySettings, AbsentValuesGiveTheDefaultsAndWrittenOnesComeBack) {
     ExpectSame(again.m_private, CPrivateSetting{}, "empty");
     std::filesystem::remove_all(dir);
 }
+
+TEST(RegistrySettings, TheOptionCardsFolderIsKeptOnceGivenAndTheVendorIdHasTwentyFourBits) {
+    char tmpl[] = "/tmp/regsettings_test.XXXXXX";
+    const std::string dir = mkdtemp(tmpl);
+    platform::Registry registry(kRegistryCompany, kRegistryProgram, dir);
+    CRegistrySettings s;
+    s.Read(registry);
+    EXPECT_EQ(s.m_modulatorFolder, "");
+    EXPECT_EQ(s.m_ieee1394VendorId, 0x56454C);
+    ASSERT_EQ(s.Write(registry), 0);
+    EXPECT_EQ(registry.GetProfileString("Settings", "ModulatorConfig", "absent"), "absent");
+    EXPECT_EQ(registry.GetProfileString("Settings", "Ieee1394VendorId"), "5653836");
+
+    s.m_modulatorFolder = "/opt/kvr";
+    ASSERT_EQ(s.Write(registry), 0);
+    ASSERT_EQ(registry.WriteProfileInt("Settings", "Ieee1394VendorId", 0x7F123456), 0);
+    CRegistrySettings again;
+    again.Read(registry);
+    EXPECT_EQ(again.m_modulatorFolder, "/opt/kvr");
+    EXPECT_EQ(again.m_ieee1394VendorId, 0x123456);
+    std::filesystem::remove_all(dir);
+}

@@ -18,6 +18,7 @@
 #include "orbitrax/KestrelSrc/parsetree.h"
 #include "orbitrax/KestrelSrc/statushand.h"
 #include "orbitrax/Remote/commands/CommandTables.h"
+#include "orbitrax/Remote/commands/OptionCommandSets.h"
 #include "orbitrax/Remote/commands/RemoteHost.h"
 #include "orbitrax/app/CApplication.h"
 #include "orbitrax/app/CCardHardware.h"
@@ -47,37 +48,31 @@ struct Session {
     orbitrax::RemoteHost host;
     kestrel::CommandProcessor cp{tree, status, driver};
 
-    Session(CInstrument& inst, platform::MessageQueue* window) : host(inst)
-    {
+    Session(CInstrument& inst, platform::MessageQueue* window) : host(inst) {
         host.window = window;
         host.mainBoardVersions = [] { return orbitrax::BoardVersions{1, 2}; };
-        failures = orbitrax::LoadCommandTables(tree);
+        failures = orbitrax::LoadCommandTables(tree, inst.OptionBoard());
         cp.setContext(&host);
     }
     // Each text one message; the responses of all of them.
-    std::vector<std::string> Send(std::initializer_list<std::string_view> messages)
-    {
+    std::vector<std::string> Send(std::initializer_list<std::string_view> messages) {
         driver.responses.clear();
         driver.clearInput();
-        for (auto m : messages)
-            driver.feedMessage(m);
+        for (auto m : messages) driver.feedMessage(m);
         cp.run();
         return driver.responses;
     }
-    std::string Query(std::string_view message)
-    {
+    std::string Query(std::string_view message) {
         const auto r = Send({message});
         return r.empty() ? std::string("<none>") : r.front();
     }
     // The error queue drained, each as :SYSTem:ERRor? shows it (code,"text").
-    std::vector<std::string> Errors()
-    {
+    std::vector<std::string> Errors() {
         std::vector<std::string> out;
         while (status.queueCount()) {
             const kestrel::ErrorInfo e = status.takeOldest();
             std::string text = kestrel::scpiErrorText(e.code);
-            if (e.message)
-                text += std::string(",") + e.message;
+            if (e.message) text += std::string(",") + e.message;
             out.push_back(std::to_string(e.code) + ",\"" + text + "\"");
         }
         return out;
@@ -194,8 +189,7 @@ struct Rig {
         EXPECT_EQ(app->InitInstance(), kAppOk);
         app->Instrument().SetSleep([](int) {});
     }
-    ~Rig()
-    {
+    ~Rig() {
         app->ExitInstance();
         app.reset();
         platform::Drives().SetDrive('E', "");
@@ -204,8 +198,7 @@ struct Rig {
     CInstrument& Inst() { return app->Instrument(); }
     Session NewSession() { return Session(app->Instrument(), &app->MainWindow()); }
     // A TS file of about a second at 4 Mbit/s on drive E.
-    std::string WriteClip(const std::string& name = "clip.ts")
-    {
+    std::string WriteClip(const std::string& name = "clip.ts") {
         return dir.Write("e/" + name, test::ProgrammeAtRate(188 * 2000, 4.0));
     }
     // Serves the main window for a while, or until `done`: the engine's messages are handled here.
@@ -221,4 +214,4 @@ struct Rig {
     }
 };
 
-} // namespace remotetest
+}  // namespace remotetest
