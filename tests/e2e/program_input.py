@@ -4,6 +4,9 @@ one line each, for what no remote command reaches."""
 import os
 import time
 
+# Menu commands the tests send as keys.
+KEY_PLAY, KEY_RECORD, KEY_RECORD_MODE = 32808, 32813, 32775
+
 
 class TestInput:
     __test__ = False  # not a test class, whatever its name

@@ -14,7 +14,8 @@ import pytest
 
 from orbitrax_process import Orbitrax
 from test_play_udp import receive
-from test_record_two_programs import Driver, KEY_RECORD, free_udp_port, wait_count
+from program_input import KEY_RECORD, TestInput
+from test_record_two_programs import free_udp_port, wait_count
 from test_record_two_programs import make_ts as make_4m_ts
 
 pytestmark = pytest.mark.skipif(not (shutil.which("ffmpeg") and shutil.which("ffprobe")),
@@ -162,7 +163,7 @@ def test_a_capture_through_the_1394_input_records_what_the_tuner_sends_as_partia
     make_4m_ts(clip, seconds=20, muxrate=10_000_000)  # 4 Mbit/s of video: a sender dropping nulls keeps it
     (sandbox.drives / "e").mkdir()
     port = free_udp_port()
-    driver = Driver(str(tmp_path / "test.in"))
+    driver = TestInput(str(tmp_path / "test.in"))
     inst = Instrument(sandbox, "--option-board", "1394", "--record-port", f"udp://127.0.0.1:{port}",
                       "--test-input", driver.path)
     sender = None
