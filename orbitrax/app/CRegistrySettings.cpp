@@ -30,6 +30,7 @@ void CRegistrySettings::Read(const platform::Registry& registry) {
     m_modulatorFolder = registry.GetProfileString(kRegistrySection, "ModulatorConfig", "");
     m_ieee1394VendorId =
         registry.GetProfileInt(kRegistrySection, "Ieee1394VendorId", kDefaultVendorId) & 0xFFFFFF;
+    m_calibrationPasswordHash = registry.GetProfileString(kRegistrySection, "CalibrationPasswordHash", "");
 }
 
 int CRegistrySettings::Write(platform::Registry& registry) const {
@@ -44,5 +45,7 @@ int CRegistrySettings::Write(platform::Registry& registry) const {
     if (!m_modulatorFolder.empty())
         keep(registry.WriteProfileString(kRegistrySection, "ModulatorConfig", m_modulatorFolder));
     keep(registry.WriteProfileInt(kRegistrySection, "Ieee1394VendorId", m_ieee1394VendorId));
+    if (!m_calibrationPasswordHash.empty())
+        keep(registry.WriteProfileString(kRegistrySection, "CalibrationPasswordHash", m_calibrationPasswordHash));
     return first;
 }

@@ -2,8 +2,9 @@
 // The program's values in the per-user registry, company "Velmora", section "Settings": the remote
 // socket's port and terminators, "PrivateSetting", the window and file-selector layout packed as six
 // numbers in one text, and the option cards' settings: "ModulatorConfig", the folder of the ISDB-T
-// modulator's FPGA files (kept only once one is given), and "Ieee1394VendorId", the 24-bit vendor id the
-// IEEE 1394 card presents on its bus.
+// modulator's FPGA files (kept only once one is given), "Ieee1394VendorId", the 24-bit vendor id the
+// IEEE 1394 card presents on its bus, and "CalibrationPasswordHash", the calibration password as its salted
+// hash (PasswordHash.h; kept only once one is given, the delivered password until then).
 
 #include <string>
 
@@ -44,6 +45,7 @@ struct CRegistrySettings {
     CPrivateSetting m_private;
     std::string m_modulatorFolder;  // empty: ./kvr_config
     int m_ieee1394VendorId = kDefaultVendorId;
+    std::string m_calibrationPasswordHash;  // empty: the delivered password
 
     void Read(const platform::Registry& registry);
     // 0, or the first failure of the registry (every value is still tried).

@@ -260,7 +260,7 @@ IIsdbtCalibration& CDialogCommands::CalibrationCard() const {
 }
 
 int CDialogCommands::Calibration() {
-    CCalibrationPasswordDialog password(m_context.calibrationPassword);
+    CCalibrationPasswordDialog password(m_context.calibrationPasswordHash);
     if (!m_dialogs.CalibrationPassword(password)) return 0;
     CCalibrationDialog d(CalibrationCard(), m_ui);
     d.Open([this] {

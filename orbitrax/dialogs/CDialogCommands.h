@@ -13,6 +13,7 @@
 
 #include "orbitrax/analysis/AnalysisTypes.h"
 #include "orbitrax/app/OptionPortSettings.h"
+#include "orbitrax/app/PasswordHash.h"
 #include "orbitrax/dialogs/CCalibrationPasswordDialog.h"
 #include "orbitrax/dialogs/CExternalReferenceDialog.h"
 #include "orbitrax/dialogs/CStatusDialog.h"
@@ -52,7 +53,7 @@ public:
         // The option cards' operations (nullptr while the option layer does not provide them).
         I1394Link* link1394 = nullptr;
         IIsdbtCalibration* calibration = nullptr;
-        std::string calibrationPassword = kDefaultCalibrationPassword;
+        std::string calibrationPasswordHash = kDefaultCalibrationPasswordHash;  // the registry's setting
         std::function<std::time_t()> now;
     };
 

@@ -22,6 +22,8 @@ CDialogCommands::Context DialogContextFor(CApplication& app, orbitrax::CCardLibr
         app.Instrument().Engine().RamBufferData(size);
         return size;
     };
+    if (!app.RegistryValues().m_calibrationPasswordHash.empty())
+        c.calibrationPasswordHash = app.RegistryValues().m_calibrationPasswordHash;
     c.recordRateBps = [&app] { return app.Instrument().Engine().MeasuredInputRate(); };
     c.ignoreDvalidOffered = [&app] { return IgnoreDvalidOffered(app.Instrument()); };
     c.stressPidAtCursor = [&app](int& pid, int& pid2) { app.Menus().ChosenPcrItem(pid, pid2); };

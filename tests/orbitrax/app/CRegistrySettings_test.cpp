@@ -85,7 +85,7 @@ TEST(RegistrySettings, AbsentValuesGiveTheDefaultsAndWrittenOnesComeBack) {
     std::filesystem::remove_all(dir);
 }
 
-TEST(RegistrySettings, TheOptionCardsFolderIsKeptOnceGivenAndTheVendorIdHasTwentyFourBits) {
+TEST(RegistrySettings, TheOptionCardsSettingsAreKeptOnceGivenAndTheVendorIdHasTwentyFourBits) {
     char tmpl[] = "/tmp/regsettings_test.XXXXXX";
     const std::string dir = mkdtemp(tmpl);
     platform::Registry registry(kRegistryCompany, kRegistryProgram, dir);
@@ -95,14 +95,17 @@ TEST(RegistrySettings, TheOptionCardsFolderIsKeptOnceGivenAndTheVendorIdHasTwent
     EXPECT_EQ(s.m_ieee1394VendorId, 0x56454C);
     ASSERT_EQ(s.Write(registry), 0);
     EXPECT_EQ(registry.GetProfileString("Settings", "ModulatorConfig", "absent"), "absent");
+    EXPECT_EQ(registry.GetProfileString("Settings", "CalibrationPasswordHash", "absent"), "absent");
     EXPECT_EQ(registry.GetProfileString("Settings", "Ieee1394VendorId"), "5653836");
 
     s.m_modulatorFolder = "/opt/kvr";
+    s.m_calibrationPasswordHash = "pbkdf2-sha256$1000$00$01";
     ASSERT_EQ(s.Write(registry), 0);
     ASSERT_EQ(registry.WriteProfileInt("Settings", "Ieee1394VendorId", 0x7F123456), 0);
     CRegistrySettings again;
     again.Read(registry);
     EXPECT_EQ(again.m_modulatorFolder, "/opt/kvr");
+    EXPECT_EQ(again.m_calibrationPasswordHash, "pbkdf2-sha256$1000$00$01");
     EXPECT_EQ(again.m_ieee1394VendorId, 0x123456);
     std::filesystem::remove_all(dir);
 }

@@ -4,6 +4,7 @@
 
 #include <map>
 
+#include "orbitrax/app/PasswordHash.h"
 #include "orbitrax/app/ScriptedUserInterface.h"
 #include "orbitrax/dialogs/CCalibrationPasswordDialog.h"
 #include "orbitrax/dialogs/DialogTexts.h"
@@ -131,7 +132,7 @@ TEST(CalibrationDialog, ACardThatNeverEnteredCalibrationModeLetsTheDialogClose) 
 
 TEST(CalibrationPasswordDialog, OnlyTheExactPasswordOpens) {
     ScriptedUserInterface ui;
-    CCalibrationPasswordDialog d(kDefaultCalibrationPassword);
+    CCalibrationPasswordDialog d(kDefaultCalibrationPasswordHash);  // the delivered password
     for (const char* wrong : {"", "VQM825HSD", "vqm825hsd ", "vqm825hs"}) {
         d.Type(wrong);
         EXPECT_FALSE(d.Accept(ui)) << wrong;
@@ -140,6 +141,30 @@ TEST(CalibrationPasswordDialog, OnlyTheExactPasswordOpens) {
     EXPECT_EQ(ui.Messages().front(), kPasswordWrong);
     d.Type("vqm825hsd");
     EXPECT_TRUE(d.Accept(ui));
+}
+
+// The setting holds a salted hash: another password stored there opens instead of the delivered one, and
+// a stored form that cannot be read (hand-edited, cut short, a plain text) opens for nothing.
+TEST(CalibrationPasswordDialog, TheStoredHashDecides) {
+    const std::string stored = HashPassword("new-secret", "0123456789abcdef", 1000);
+    ASSERT_EQ(stored.rfind("pbkdf2-sha256$1000$30313233343536373839616263646566$", 0), 0u) << stored;
+    EXPECT_TRUE(PasswordMatches("new-secret", stored));
+    EXPECT_FALSE(PasswordMatches("vqm825hsd", stored));
+    for (const std::string& unreadable :
+         {std::string("vqm825hsd"), std::string(""), stored.substr(0, stored.size() - 2), stored + "$00",
+          std::string("pbkdf2-sha256$0$00$") + std::string(64, '0'),
+          std::string("pbkdf2-sha256$99999999$00$") + std::string(64, '0'),
+          std::string("md5$1000$00$") + std::string(64, '0'), std::string("pbkdf2-sha256$1000$zz$") + std::string(64, '0')}) {
+        SCOPED_TRACE(unreadable);
+        EXPECT_FALSE(PasswordMatches("vqm825hsd", unreadable));
+        EXPECT_FALSE(PasswordMatches("", unreadable));
+    }
+    ScriptedUserInterface ui;
+    CCalibrationPasswordDialog d(stored);
+    d.Type("new-secret");
+    EXPECT_TRUE(d.Accept(ui));
+    d.Type("vqm825hsd");
+    EXPECT_FALSE(d.Accept(ui));
 }
 
 }  // namespace

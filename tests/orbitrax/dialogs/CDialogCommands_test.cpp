@@ -273,7 +273,7 @@ TEST(DialogCommands, OptionDialogsWithoutTheirCardsOperations) {
 
     f.ui.Clear();
     f.dialogs.calibrationPassword = [&f](CCalibrationPasswordDialog& d) {
-        d.Type(kDefaultCalibrationPassword);
+        d.Type("vqm825hsd");  // the delivered password
         return d.Accept(f.ui);
     };
     f.dialogs.calibration = [&f](CCalibrationDialog& d) {

@@ -518,7 +518,7 @@ const std::vector<DialogCase>& Cases() {
          .fill =
              [](QDialog& d, WindowRig&) {
                  EXPECT_EQ(Text(d, "password"), "");
-                 Type(d, "password", kDefaultCalibrationPassword);
+                 Type(d, "password", "vqm825hsd");  // the delivered password
              },
          .after = {[](QDialog& d) {
              EXPECT_FALSE(Child<QLineEdit>(d, "iCoarse")->isEnabled());
