@@ -571,7 +571,13 @@ int CCardLibrary::StartPump(PumpDirection direction) {
     } else {
         m->SetOptionBits({OB::Dhei}, kOptBit4, true);
     }
-    m->intEnable |= (play ? kIntPlayEmpty : kIntRecordFull) | kIntRateTick;
+    // The board latches its FIFO status while the interrupt is off: the end of the previous run (its
+    // FIFO ran empty after the pump stopped, or filled up) is still pending and would fire the moment
+    // the interrupt is enabled, and be taken for a fault of this run. It belongs to the run that ended.
+    const uint32_t fifoSource = play ? kIntPlayEmpty : kIntRecordFull;
+    m->Write(kBoardSpace, kRegIntAck, fifoSource);
+    if (auto& stale = play ? m->emptyFifo : m->fullFifo) stale->ResetEvent();
+    m->intEnable |= fifoSource | kIntRateTick;
     m->WriteIntEnable();
     m->ClearRate();
     if (!play) {

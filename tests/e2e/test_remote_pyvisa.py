@@ -127,6 +127,13 @@ def test_a_script_opens_a_file_sets_rate_loop_update_and_plays_it_to_udp(sandbox
     assert probe.stderr.strip() == "", probe.stderr
     assert sorted({line.split(",")[0] for line in probe.stdout.split()}) == ["mp2", "mpeg2video"]
 
+    # Again, and again: each play ends as the first did, with nothing in the error queue (the end of the
+    # previous play is no fault of the next one).
+    for _ in range(2):
+        v.write(":PLAY:STAR")
+        assert v.query("*OPC?") == "1"
+        assert v.query(":SYST:ERR?") == '0,"No error"'
+
 
 def test_errors_catalogue_and_state_store_and_load(sandbox, instrument):
     drive = sandbox.drives / "e"

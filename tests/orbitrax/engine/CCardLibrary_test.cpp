@@ -269,6 +269,24 @@ TEST(CardLibrary, ExternalTriggerSignalsItsEventOnlyWhileArmed) {
     EXPECT_FALSE(trig->Wait(100));
 }
 
+// The FIFO status of a run that has ended (its FIFO ran empty after the pump stopped, with the interrupt
+// off) stays latched on the board; the next pump's start must not take it for a fault of its own run.
+TEST(CardLibrary, APumpStartLeavesTheLastRunsFifoStatusBehind) {
+    SimCard s;
+    ASSERT_EQ(s.card->OpenCard(), 0);
+    auto empty = platform::Event::Open("KivaEmptyFIFOEvent");
+    ASSERT_EQ(s.card->WriteRegister(kiva::kBoardSpace, kiva::kRegFifoControl, 3), 0);  // output running, FIFO empty
+    s.clock->SetRate(27000000, 1);
+    s.bus->Advance(10'000'000);
+    ASSERT_EQ(Reg(s, kiva::kRegIntStatus) & kiva::kIntPlayEmpty, kiva::kIntPlayEmpty);  // latched, interrupt off
+    empty->Set();  // and an event the monitor has not taken yet
+
+    ASSERT_EQ(s.card->StartPump(PumpDirection::Play), 0);
+    EXPECT_FALSE(empty->Wait(100));
+    EXPECT_EQ(Reg(s, kiva::kRegIntStatus) & kiva::kIntPlayEmpty, 0u);
+    ASSERT_EQ(s.card->StopPump(PumpDirection::Play), 0);
+}
+
 TEST(CardLibrary, ClosedCardRefusesRegisterAccessWithALogLine) {
     SimCard s;
     uint32_t v = 7;
