@@ -68,6 +68,8 @@ CQtPlexorMainWindow::CQtPlexorMainWindow(CPlexorAppController& app, QWidget* par
     UpdateActions();
 }
 
+CQtPlexorMainWindow::~CQtPlexorMainWindow() { disconnect(m_mdi, nullptr, this, nullptr); }
+
 void CQtPlexorMainWindow::BuildMenus() {
     QMenu* file = menuBar()->addMenu("&File");
     QAction* newAction = file->addAction("&New", QKeySequence::New, this, [this] {

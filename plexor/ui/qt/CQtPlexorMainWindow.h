@@ -24,6 +24,9 @@ class CQtPlexorMainWindow : public QMainWindow {
     Q_OBJECT
 public:
     explicit CQtPlexorMainWindow(CPlexorAppController& app, QWidget* parent = nullptr);
+    // The area's sub-windows close after this part of the window is gone: their activation signals must no
+    // longer reach it.
+    ~CQtPlexorMainWindow() override;
 
     // A document in a child window of its own; the new view.
     CQtPlexorView* AddDocument(std::unique_ptr<CPlexorUiDoc> doc);
