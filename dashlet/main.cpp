@@ -6,7 +6,7 @@
 
 #include "dashlet/CDashletApp.h"
 #include "dashlet/CDashletLog.h"
-#include "dashlet/DashletCommandLine.h"
+#include "dashlet/CDashletCommandLine.h"
 #include "dashlet/DashletMessages.h"
 #include "dashlet/DashletProgram.h"
 #include "dashlet/DashletUserInterface.h"

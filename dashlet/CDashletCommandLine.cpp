@@ -1,4 +1,4 @@
-#include "dashlet/DashletCommandLine.h"
+#include "dashlet/CDashletCommandLine.h"
 
 #include "dashlet/DashletMessages.h"
 #include "platform/Registry.h"

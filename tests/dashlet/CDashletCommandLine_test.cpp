@@ -1,4 +1,4 @@
-#include "dashlet/DashletCommandLine.h"
+#include "dashlet/CDashletCommandLine.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
