@@ -111,6 +111,9 @@ void CRecordEngine::Run() {
                 settings = m_capture;
                 const InputFacts facts = m_monitor.Facts();
                 if (facts.synced) settings.packetSize = facts.packetSize;
+                // An S-TMCC capture begins on a super-frame boundary.
+                const bool stmcc = facts.synced && facts.type == ts::StreamType::STmcc;
+                settings.superFrameUnits = stmcc ? 8 * facts.stmccPeriod : 0;
             }
             m_source.Stop();  // the capture starts the pump afresh
             m_control.taken = m_control.triggerPosition = m_control.targetBytes = 0;

@@ -33,10 +33,10 @@ int CreateForWriting(const std::string& path) {
     return ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
 }
 
-// Copies `count` bytes from the ring's current position into the target; the target's first piece is cut
-// to a packet start. What has been copied is given back to the file system as the copy goes on, so that
+// Copies `count` bytes from the ring's current position into the target, the target's first byte where
+// `start` finds it. What has been copied is given back to the file system as the copy goes on, so that
 // ring and target together need little more room than the target alone.
-int CopyRun(int from, int to, uint64_t count, bool& first, uint32_t packetSize, std::vector<uint8_t>& buffer,
+int CopyRun(int from, int to, uint64_t count, CCaptureStart& start, std::vector<uint8_t>& buffer,
             uint64_t& written) {
     while (count > 0) {
         const std::size_t want = static_cast<std::size_t>(std::min<uint64_t>(count, buffer.size()));
@@ -46,8 +46,7 @@ int CopyRun(int from, int to, uint64_t count, bool& first, uint32_t packetSize, 
         if (n <= 0) return kCaptureWriteError;  // the ring holds less than it should
         const auto got = static_cast<std::size_t>(n);
         if (at >= 0) ::fallocate(from, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, at, n);  // best effort
-        const std::size_t cut = first ? FindPacketStart(buffer.data(), got, packetSize) : 0;
-        first = false;
+        const std::size_t cut = start.Cut(buffer.data(), got);
         if (!WriteAll(to, buffer.data() + cut, got - cut)) return kCaptureWriteError;
         written += got - cut;
         count -= got;
@@ -71,17 +70,6 @@ std::string RingFilePath(const std::string& target) {
         if (slash != std::string::npos) return target.substr(0, slash + 1) + kRingName;
     }
     return platform::Drives().DriveFolder('e') + "/" + kRingName;
-}
-
-std::size_t FindPacketStart(const uint8_t* data, std::size_t size, uint32_t packetSize) {
-    if (packetSize == 0) return 0;
-    for (std::size_t i = 0; i + 5ull * packetSize < size; ++i) {
-        if (data[i] != 0x47) continue;
-        bool run = true;
-        for (int k = 1; k <= 5 && run; ++k) run = data[i + k * std::size_t{packetSize}] == 0x47;
-        if (run) return i;
-    }
-    return 0;
 }
 
 int RunDiskCapture(CRecordSource& source, const CaptureSettings& s, CaptureControl& c, const CaptureSinks& sinks) {
@@ -112,7 +100,9 @@ int RunDiskCapture(CRecordSource& source, const CaptureSettings& s, CaptureContr
     std::size_t fill = 0;
     uint64_t pos = 0, end = T, counter = 0, X = 0, streamPos = 0;
     bool phase9 = false, triggered = false, wrapped = false, normalEnd = false, writing = false;
-    bool cutFirst = !ring;
+    // Straight into the target, the stream is taken up at its first packet (or super-frame) start; the
+    // ring's copy finds the target's first byte itself.
+    CCaptureStart start(s.packetSize, s.superFrameUnits, CCaptureStart::SuperFrame::AfterTheFirstMark);
     int result = kCaptureOk;
     uint8_t block[kCaptureBlock];
     {
@@ -123,8 +113,7 @@ int RunDiskCapture(CRecordSource& source, const CaptureSettings& s, CaptureContr
                 break;
             }
             c.taken += kCaptureBlock;
-            std::size_t from = cutFirst ? FindPacketStart(block, kCaptureBlock, s.packetSize) : 0;
-            cutFirst = false;
+            std::size_t from = ring ? 0 : start.Cut(block, kCaptureBlock);
             while (from < kCaptureBlock && !normalEnd) {
                 const std::size_t take = std::min(kCaptureBlock - from, kCaptureHalf - fill);
                 std::memcpy(half + fill, block + from, take);
@@ -200,20 +189,20 @@ int RunDiskCapture(CRecordSource& source, const CaptureSettings& s, CaptureContr
     if (!target.Ok() || !ringFd.Ok()) return kCaptureCannotOpen;
 
     std::vector<uint8_t> buffer(kCaptureHalf);
-    bool first = true;
+    CCaptureStart targetStart(s.packetSize, s.superFrameUnits, CCaptureStart::SuperFrame::FirstMark);
     uint64_t written = 0;
     if (X < P) {
         // The pre-trigger part wraps past the end of the circle.
         result = Seek(ringFd.Get(), T - P + X);
         if (result == kCaptureOk)
-            result = CopyRun(ringFd.Get(), target.Get(), P - X, first, s.packetSize, buffer, written);
+            result = CopyRun(ringFd.Get(), target.Get(), P - X, targetStart, buffer, written);
         if (result == kCaptureOk) result = Seek(ringFd.Get(), 0);
         if (result == kCaptureOk)
-            result = CopyRun(ringFd.Get(), target.Get(), X + after, first, s.packetSize, buffer, written);
+            result = CopyRun(ringFd.Get(), target.Get(), X + after, targetStart, buffer, written);
     } else {
         result = Seek(ringFd.Get(), X - P);
         if (result == kCaptureOk)
-            result = CopyRun(ringFd.Get(), target.Get(), P + after, first, s.packetSize, buffer, written);
+            result = CopyRun(ringFd.Get(), target.Get(), P + after, targetStart, buffer, written);
     }
     c.targetBytes = written;
     ringFd.Close();
@@ -233,6 +222,7 @@ int RunRamCapture(CRecordSource& source, const CaptureSettings& s, CaptureContro
     uint8_t* ring = s.ramBuffer;
     const uint64_t preBlocks = std::min(s.preTriggerBytes, s.targetBytes) / kCaptureBlock;
     uint64_t index = 0, filled = 0, startBlock = 0, lengthBlocks = 0;
+    std::size_t firstCut = 0;  // without a trigger: the first block's bytes before the capture's first
     int result = kCaptureOk;
     auto read = [&]() -> bool {
         if (source.ReadBlock(ring + index * kCaptureBlock) < static_cast<int>(kCaptureBlock)) {
@@ -277,7 +267,15 @@ int RunRamCapture(CRecordSource& source, const CaptureSettings& s, CaptureContro
             c.triggerPosition = c.taken.load();
         }
     } else {
+        // The ring is filled from the stream's first packet (or super-frame) start: blocks before it are
+        // not kept, so that the target holds nearly T bytes however many of them there were.
+        CCaptureStart start(s.packetSize, s.superFrameUnits, CCaptureStart::SuperFrame::AfterTheFirstMark);
         while (filled < blocks && c.runState.load() != 0 && read()) {
+            if (start.Found()) continue;
+            firstCut = start.Cut(ring + (index + blocks - 1) % blocks * kCaptureBlock, kCaptureBlock);
+            if (firstCut < kCaptureBlock) continue;
+            index = (index + blocks - 1) % blocks;
+            --filled;
         }
         lengthBlocks = std::min(filled, blocks);
     }
@@ -288,9 +286,10 @@ int RunRamCapture(CRecordSource& source, const CaptureSettings& s, CaptureContro
     UniqueFd target(CreateForWriting(s.path));
     if (!target.Ok()) return kCaptureCannotOpen;
     uint64_t written = 0;
+    CCaptureStart targetStart(s.packetSize, s.superFrameUnits, CCaptureStart::SuperFrame::FirstMark);
     for (uint64_t i = 0; i < lengthBlocks; ++i) {
         const uint8_t* piece = ring + ((startBlock + i) % blocks) * kCaptureBlock;
-        const std::size_t cut = i == 0 ? FindPacketStart(piece, kCaptureBlock, s.packetSize) : 0;
+        const std::size_t cut = preBlocks > 0 ? targetStart.Cut(piece, kCaptureBlock) : i == 0 ? firstCut : 0;
         if (!WriteAll(target.Get(), piece + cut, kCaptureBlock - cut)) return kCaptureWriteError;
         written += kCaptureBlock - cut;
     }

@@ -2,7 +2,8 @@
 // One capture of the record engine: the incoming stream, block by block from a record source, into a
 // target file, either straight (no trigger) or through a pre-trigger ring (a file of T bytes on the
 // target's drive, or the RAM buffer), so that the capture holds the P bytes before the trigger and the
-// T - P bytes after it, in stream order, the first byte at a packet start.
+// T - P bytes after it, in stream order, the first byte at a packet start (on an S-TMCC input, at a
+// super-frame start: CCaptureStart).
 //
 // The capture runs on the record thread; the main thread only writes the control's run state (0 stops
 // the capture, which is then written out) and, once the capture waits for it, the trigger. Progress goes
@@ -15,6 +16,7 @@
 #include <functional>
 #include <string>
 
+#include "orbitrax/engine/CCaptureStart.h"
 #include "orbitrax/engine/WindowMessages.h"
 
 namespace orbitrax {
@@ -54,6 +56,7 @@ struct CaptureSettings {
     std::string path;      // the target file (host path)
     std::string ringPath;  // disk mode with a trigger: the ring file (host path)
     uint32_t packetSize = 188;  // where packets start, for the cut of the first piece (0: no cut)
+    uint32_t superFrameUnits = 0;  // S-TMCC input: units from one super-frame start to the next (0: none)
 };
 
 struct CaptureSinks {
@@ -84,10 +87,6 @@ struct CaptureControl {
 // The ring file of a target: "tmp$$$.trp" at the root of a drive-letter path's drive; for a native path,
 // in the target's own folder (the same file system, so the copy never crosses disks).
 std::string RingFilePath(const std::string& windowsOrHostTarget);
-
-// Offset of the first byte of `data` that starts a run of six packet starts `packetSize` apart, or 0 when
-// there is none in it (or packetSize is 0).
-std::size_t FindPacketStart(const uint8_t* data, std::size_t size, uint32_t packetSize);
 
 int RunDiskCapture(CRecordSource& source, const CaptureSettings& settings, CaptureControl& control,
                    const CaptureSinks& sinks);

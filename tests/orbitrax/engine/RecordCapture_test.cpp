@@ -129,6 +129,136 @@ TEST(RecordCapture, TargetIsTheContiguousStreamSliceEndingOrStartingAtTheTrigger
     }
 }
 
+TEST(RecordCapture, AnSTmccCaptureBeginsOnASuperFrameBoundary) {
+    // 12 units a frame: a super-frame is 96 units, 19,584 bytes, so finding its start takes several
+    // blocks. The input starts 100 bytes into the stream: its first whole unit is unit 1, the first
+    // super-frame start after it is unit 96, and the monitor's rule reads on one period to unit 192.
+    const recordtest::StreamForm form = recordtest::Stmcc(12);
+    const uint64_t superFrame = form.SuperFrameUnits() * form.unit;
+    struct Case {
+        const char* name;
+        bool ram;
+        uint64_t preTrigger;
+        Action action;
+    };
+    const std::vector<Case> cases = {
+        {.name = "disk, no trigger", .ram = false, .preTrigger = 0, .action = {}},
+        {.name = "disk, trigger 50 % after two wraps", .ram = false, .preTrigger = 512 * KiB,
+         .action = {.triggerAtBlock = 600}},
+        {.name = "disk, trigger 25 % without a wrap", .ram = false, .preTrigger = 256 * KiB,
+         .action = {.triggerAtBlock = 100}},
+        {.name = "disk, stop before the trigger", .ram = false, .preTrigger = 512 * KiB, .action = {.stopAtBlock = 600}},
+        {.name = "RAM, no trigger", .ram = true, .preTrigger = 0, .action = {}},
+        {.name = "RAM, trigger 50 % after a wrap", .ram = true, .preTrigger = 512 * KiB, .action = {.triggerAtBlock = 300}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempDir dir;
+        ScriptedSource source;
+        source.form = form;
+        CaptureControl control;
+        control.runState = 1;
+        Script(source, control, c.action);
+        std::vector<uint8_t> ram(c.ram ? 1 * MiB : 0);
+        CaptureSettings s;
+        s.targetBytes = 1 * MiB;
+        s.preTriggerBytes = c.preTrigger;
+        s.ram = c.ram;
+        s.ramBuffer = c.ram ? ram.data() : nullptr;
+        s.ramSize = ram.size();
+        s.path = dir.File("capture.trp");
+        s.ringPath = RingFilePath(s.path);
+        s.packetSize = 204;
+        s.superFrameUnits = static_cast<uint32_t>(form.SuperFrameUnits());
+        Recorded rec;
+        const int rc = c.ram ? RunRamCapture(source, s, control, rec.Sinks()) : RunDiskCapture(source, s, control, rec.Sinks());
+        ASSERT_EQ(rc, kCaptureOk);
+
+        const auto file = ReadAll(s.path);
+        const int64_t at = MatchStream(file, form);
+        ASSERT_GE(at, 0) << "not a slice of the stream";
+        const uint64_t start = static_cast<uint64_t>(at);
+        EXPECT_EQ(start % superFrame, 0u) << "not a super-frame start";
+        uint64_t expectStart = 0, expectSize = 0;
+        if (c.preTrigger == 0) {
+            expectStart = recordtest::NextSuperFrameStart(source.base, form) + superFrame;
+            // Straight to disk the target is T bytes from there; the RAM ring keeps T bytes of whole
+            // blocks from the block that holds it.
+            expectSize = c.ram ? 1 * MiB - (expectStart - source.base) % kCaptureBlock : 1 * MiB;
+        } else {
+            // The pre-trigger part begins P bytes before the trigger (or the stop); the target at the
+            // first super-frame start in it.
+            const uint64_t sliceStart = source.base + control.triggerPosition.load() - c.preTrigger;
+            const uint64_t span = c.action.stopAtBlock ? c.preTrigger : 1 * MiB;
+            expectStart = recordtest::NextSuperFrameStart(sliceStart, form);
+            expectSize = span - (expectStart - sliceStart);
+        }
+        EXPECT_EQ(start, expectStart);
+        EXPECT_EQ(file.size(), expectSize);
+        EXPECT_EQ(control.targetBytes.load(), file.size());
+        EXPECT_FALSE(std::filesystem::exists(s.ringPath));
+    }
+}
+
+TEST(RecordCapture, StartCutFollowsTheSuperFrameMarksAcrossPiecesAndGivesUpOnAStreamWithout) {
+    const recordtest::StreamForm form = recordtest::Stmcc(2);  // 16 units, 3,264 bytes a super-frame
+    const uint64_t superFrame = form.SuperFrameUnits() * form.unit;
+    struct Case {
+        const char* name;
+        uint64_t from;     // stream offset of the first piece
+        std::size_t piece;
+        CCaptureStart::SuperFrame rule;
+        uint64_t expect;   // stream offset of the capture's first byte
+    };
+    // A unit that starts at the end of a piece has its mark in the next one: the first-mark rule cannot
+    // take it any more and takes the super-frame after it.
+    const uint64_t straddling = 3 * superFrame;
+    const std::vector<Case> cases = {
+        {.name = "first mark, 4 KiB pieces", .from = 100, .piece = 4096, .rule = CCaptureStart::SuperFrame::FirstMark,
+         .expect = superFrame},
+        {.name = "one period after the first mark, 300-byte pieces", .from = 100, .piece = 300,
+         .rule = CCaptureStart::SuperFrame::AfterTheFirstMark, .expect = 2 * superFrame},
+        {.name = "a start on a piece's first byte", .from = superFrame, .piece = 4096,
+         .rule = CCaptureStart::SuperFrame::FirstMark, .expect = superFrame},
+        {.name = "first mark straddling two pieces", .from = straddling - 2048 + 100, .piece = 2048,
+         .rule = CCaptureStart::SuperFrame::FirstMark, .expect = straddling + superFrame},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CCaptureStart start(204, static_cast<uint32_t>(form.SuperFrameUnits()), c.rule);
+        uint64_t at = c.from;
+        for (int i = 0; i < 100 && !start.Found(); ++i, at += c.piece) {
+            const auto piece = recordtest::StreamBytes(at, c.piece, form);
+            const std::size_t cut = start.Cut(piece.data(), piece.size());
+            if (start.Found()) EXPECT_EQ(at + cut, c.expect);
+            else EXPECT_EQ(cut, c.piece);
+        }
+        EXPECT_TRUE(start.Found());
+        const auto after = recordtest::StreamBytes(at, 64, form);
+        EXPECT_EQ(start.Cut(after.data(), after.size()), 0u) << "only the first byte is cut";
+    }
+
+    // A stream that no longer marks super-frames is taken up at a packet start after three periods.
+    CCaptureStart start(204, 16, CCaptureStart::SuperFrame::AfterTheFirstMark);
+    const auto plain = recordtest::StreamBytes(100, 4096, {204, 0});
+    std::size_t cut = 0;
+    int pieces = 0;
+    while (!start.Found() && pieces < 10) {
+        cut = start.Cut(plain.data(), plain.size());
+        ++pieces;
+    }
+    EXPECT_TRUE(start.Found());
+    EXPECT_EQ(pieces, 4);  // 3 x 3,264 bytes dropped, then the next piece
+    EXPECT_EQ(cut, 104u);
+    // Without super-frames the first piece is cut to its packet start, or written whole.
+    CCaptureStart packets(204, 0, CCaptureStart::SuperFrame::AfterTheFirstMark);
+    EXPECT_EQ(packets.Cut(plain.data(), plain.size()), 104u);
+    CCaptureStart junk(204, 16, CCaptureStart::SuperFrame::FirstMark);
+    const std::vector<uint8_t> zeros(4096, 0);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(junk.Cut(zeros.data(), zeros.size()), zeros.size());
+    EXPECT_EQ(junk.Cut(zeros.data(), zeros.size()), 0u) << "nothing to find: written whole";
+}
+
 TEST(RecordCapture, EveryFailureHasItsCodeAndLeavesNoRingFile) {
     struct Fault {
         const char* name;

@@ -24,31 +24,46 @@ namespace recordtest {
 
 constexpr uint64_t kPacket = 188;
 
+// The numbered stream's form: plain 188-byte packets, or 204-byte S-TMCC units whose record (bytes 188
+// to 195) marks a frame start every `stmccPeriod` units and a super-frame start every 8 periods from
+// unit 0. Record and payload bytes are never a sync byte.
+struct StreamForm {
+    uint64_t unit = kPacket;
+    uint32_t stmccPeriod = 0;
+    uint64_t SuperFrameUnits() const { return 8ull * stmccPeriod; }
+};
+
+inline StreamForm Stmcc(uint32_t period) { return {204, period}; }
+
 // `size` bytes of the numbered stream from byte `offset` on.
-inline void StreamBytes(uint64_t offset, uint8_t* out, std::size_t size) {
-    static const std::vector<uint8_t> payload = [] {
-        std::vector<uint8_t> p(kPacket);
-        for (std::size_t j = 0; j < p.size(); ++j) p[j] = static_cast<uint8_t>((j * 7) % 0x40);
-        return p;
-    }();
+inline void StreamBytes(uint64_t offset, uint8_t* out, std::size_t size, const StreamForm& form = {}) {
+    const std::size_t unitSize = static_cast<std::size_t>(form.unit);
+    std::vector<uint8_t> unit(unitSize, 0);
+    for (std::size_t j = 0; j < kPacket; ++j) unit[j] = static_cast<uint8_t>((j * 7) % 0x40);
+    if (form.stmccPeriod) {
+        const uint8_t record[7] = {0x70, 0x20, 0x00, 0x00, 0x00, 0x40, 0x10};
+        std::memcpy(unit.data() + kPacket + 1, record, sizeof record);
+    }
     while (size > 0) {
-        const uint64_t i = offset / kPacket;
-        const std::size_t j = static_cast<std::size_t>(offset % kPacket);
-        uint8_t packet[kPacket];
-        std::memcpy(packet, payload.data(), kPacket);
-        packet[0] = 0x47;
-        for (int k = 0; k < 4; ++k) packet[1 + k] = static_cast<uint8_t>((i >> (6 * (3 - k))) & 0x3F);
-        const std::size_t take = std::min<std::size_t>(size, kPacket - j);
-        std::memcpy(out, packet + j, take);
+        const uint64_t i = offset / form.unit;
+        const std::size_t j = static_cast<std::size_t>(offset % form.unit);
+        unit[0] = 0x47;
+        for (int k = 0; k < 4; ++k) unit[1 + k] = static_cast<uint8_t>((i >> (6 * (3 - k))) & 0x3F);
+        if (form.stmccPeriod) {
+            unit[kPacket] = static_cast<uint8_t>((i % form.stmccPeriod == 0 ? 0x02 : 0) |
+                                                 (i % form.SuperFrameUnits() == 0 ? 0x01 : 0));
+        }
+        const std::size_t take = std::min<std::size_t>(size, unitSize - j);
+        std::memcpy(out, unit.data() + j, take);
         out += take;
         offset += take;
         size -= take;
     }
 }
 
-inline std::vector<uint8_t> StreamBytes(uint64_t offset, std::size_t size) {
+inline std::vector<uint8_t> StreamBytes(uint64_t offset, std::size_t size, const StreamForm& form = {}) {
     std::vector<uint8_t> v(size);
-    StreamBytes(offset, v.data(), size);
+    StreamBytes(offset, v.data(), size, form);
     return v;
 }
 
@@ -58,21 +73,30 @@ inline std::vector<uint8_t> ReadAll(const std::string& path) {
 }
 
 // Where in the stream `file` begins (it must begin at a packet), or -1; and whether all of it matches.
-inline int64_t MatchStream(const std::vector<uint8_t>& file) {
+inline int64_t MatchStream(const std::vector<uint8_t>& file, const StreamForm& form = {}) {
     if (file.size() < 5 || file[0] != 0x47) return -1;
     uint64_t i = 0;
     for (int k = 0; k < 4; ++k) i = (i << 6) | file[1 + k];
-    const uint64_t start = i * kPacket;
-    return StreamBytes(start, file.size()) == file ? static_cast<int64_t>(start) : -1;
+    const uint64_t start = i * form.unit;
+    return StreamBytes(start, file.size(), form) == file ? static_cast<int64_t>(start) : -1;
 }
 
 // The stream's first packet start at or after `offset`.
-inline uint64_t NextPacketStart(uint64_t offset) { return (offset + kPacket - 1) / kPacket * kPacket; }
+inline uint64_t NextPacketStart(uint64_t offset, const StreamForm& form = {}) {
+    return (offset + form.unit - 1) / form.unit * form.unit;
+}
+
+// The stream's first super-frame start at or after `offset` (an S-TMCC form).
+inline uint64_t NextSuperFrameStart(uint64_t offset, const StreamForm& form) {
+    const uint64_t bytes = form.SuperFrameUnits() * form.unit;
+    return (offset + bytes - 1) / bytes * bytes;
+}
 
 // Hands out the stream from byte `base` on; a hook sees each block (the test triggers or stops there).
 class ScriptedSource : public orbitrax::CRecordSource {
 public:
     uint64_t base = 100;        // the input starts in the middle of a packet
+    StreamForm form;
     int64_t blocksBeforeEnd = -1;  // then it delivers nothing (-1: never)
     bool failStart = false;
     std::function<void(uint64_t blocks)> onBlock;
@@ -88,7 +112,7 @@ public:
     bool Running() const override { return m_running; }
     int ReadBlock(uint8_t* block) override {
         if (!m_running || (blocksBeforeEnd >= 0 && static_cast<int64_t>(m_blocks) >= blocksBeforeEnd)) return 0;
-        StreamBytes(base + m_blocks * 4096, block, 4096);
+        StreamBytes(base + m_blocks * 4096, block, 4096, form);
         ++m_blocks;
         if (onBlock) onBlock(m_blocks);
         return 4096;
