@@ -191,37 +191,51 @@ TEST(RecordEngine, CaptureRunsOnTheRecordThreadAndReturnsToMonitoring) {
     EXPECT_EQ(engine.Stop(1), 0);
 }
 
-TEST(RecordEngine, TriggeredCaptureFromTheSimulatedBoardIsByteExact) {
+namespace {
+
+// The record engine over the simulated board in virtual time, its input fed through a pipe port with the
+// numbered stream of `form`.
+struct SimRecord {
     cardtest::SimCard sim;
-    ASSERT_EQ(sim.card->OpenCard(), 0);
-    std::unique_ptr<hwsim::StreamPort> port;
-    std::string error;
-    ASSERT_EQ(hwsim::OpenStreamPort("pipe:record-engine-sim", hwsim::PortDirection::Input, port, error), 0);
-    sim.Board().SetRecordPort(std::move(port));
-    auto pipe = hwsim::Pipe::Get("record-engine-sim");
-    pipe->TakeAll();
-    sim.Board().SetInputRate(80'000'000);  // 1 MB per 100 ms of board time
+    std::shared_ptr<hwsim::Pipe> pipe;
+    recordtest::StreamForm form;
     uint64_t fed = 0;
-    auto feed = [&](std::size_t bytes) {
-        const auto b = recordtest::StreamBytes(fed, bytes);
+
+    explicit SimRecord(const char* name, recordtest::StreamForm f = {}) : form(f) {
+        EXPECT_EQ(sim.card->OpenCard(), 0);
+        std::unique_ptr<hwsim::StreamPort> port;
+        std::string error;
+        EXPECT_EQ(hwsim::OpenStreamPort(std::string("pipe:") + name, hwsim::PortDirection::Input, port, error), 0);
+        sim.Board().SetRecordPort(std::move(port));
+        pipe = hwsim::Pipe::Get(name);
+        pipe->TakeAll();
+        sim.Board().SetInputRate(80'000'000);  // 1 MB per 100 ms of board time
+    }
+    void Feed(std::size_t bytes) {
+        const auto b = recordtest::StreamBytes(fed, bytes, form);
         pipe->Push(b.data(), b.size());
         fed += bytes;
-    };
-    feed(24u << 20);
-
-    CCardRecordSource source(*sim.card, 10, 10);
-    Messages messages;
-    CRecordEngine engine(source, messages.Sinks());
-    test::TempDir dir;
-    ASSERT_EQ(engine.Start(ts::StreamType::Mpeg2), 0);
-    auto run = [&](const std::function<bool()>& until) {
+    }
+    bool Run(const std::function<bool()>& until) {
         for (int i = 0; i < 4000 && !until(); ++i) {
             sim.Board().Advance(5'000'000);
             std::this_thread::sleep_for(std::chrono::microseconds(200));
         }
         return until();
-    };
-    ASSERT_TRUE(run([&] { return engine.Facts().synced; }));
+    }
+};
+
+}  // namespace
+
+TEST(RecordEngine, TriggeredCaptureFromTheSimulatedBoardIsByteExact) {
+    SimRecord rig("record-engine-sim");
+    rig.Feed(24u << 20);
+    CCardRecordSource source(*rig.sim.card, 10, 10);
+    Messages messages;
+    CRecordEngine engine(source, messages.Sinks());
+    test::TempDir dir;
+    ASSERT_EQ(engine.Start(ts::StreamType::Mpeg2), 0);
+    ASSERT_TRUE(rig.Run([&] { return engine.Facts().synced; }));
     CaptureSettings s;
     s.targetBytes = 2u << 20;
     s.preTriggerBytes = 1u << 20;
@@ -229,14 +243,62 @@ TEST(RecordEngine, TriggeredCaptureFromTheSimulatedBoardIsByteExact) {
     s.ringPath = dir.File("tmp$$$.trp");
     engine.SetCapture(s);
     engine.RequestCapture();
-    ASSERT_TRUE(run([&] { return engine.WaitingForTrigger(); }));
+    ASSERT_TRUE(rig.Run([&] { return engine.WaitingForTrigger(); }));
     ASSERT_TRUE(engine.Trigger());
-    ASSERT_TRUE(run([&] { return !messages.Values(EngineEvent::CaptureEnded).empty(); }));
+    ASSERT_TRUE(rig.Run([&] { return !messages.Values(EngineEvent::CaptureEnded).empty(); }));
     const auto file = recordtest::ReadAll(s.path);
     EXPECT_GE(recordtest::MatchStream(file), 0) << "not one contiguous slice of the input";
     EXPECT_GT(file.size(), (2u << 20) - 188);
     EXPECT_LE(file.size(), 2u << 20);
     EXPECT_EQ(messages.Values(EngineEvent::Phase), (std::vector<intptr_t>{5, 9, 10, 6}));
-    EXPECT_EQ(sim.Board().GetStats().recordOverflows, 0u);
+    EXPECT_EQ(rig.sim.Board().GetStats().recordOverflows, 0u);
     EXPECT_EQ(engine.Stop(1), 0);
+}
+
+TEST(RecordEngine, CaptureOfAnSTmccInputFromTheSimulatedBoardBeginsOnASuperFrame) {
+    struct Case {
+        const char* name;
+        bool ram;
+        uint64_t preTrigger;
+    };
+    for (const Case& c : {Case{"disk", false, 0}, Case{"disk with a trigger", false, 1u << 20}, Case{"RAM", true, 0},
+                          Case{"RAM with a trigger", true, 1u << 20}}) {
+        SCOPED_TRACE(c.name);
+        const recordtest::StreamForm form = recordtest::Stmcc(12);
+        SimRecord rig("record-engine-stmcc", form);
+        rig.Feed(32u << 20);
+        CCardRecordSource source(*rig.sim.card, 10, 10);
+        Messages messages;
+        CRecordEngine engine(source, messages.Sinks());
+        test::TempDir dir;
+        ASSERT_EQ(engine.Start(ts::StreamType::Arib), 0);
+        ASSERT_TRUE(rig.Run([&] { return engine.Facts().synced; }));
+        EXPECT_EQ(engine.Facts().type, ts::StreamType::STmcc);
+        EXPECT_EQ(engine.Facts().stmccPeriod, 12u);
+        std::vector<uint8_t> ram(c.ram ? 2u << 20 : 0);
+        CaptureSettings s;
+        s.targetBytes = 2u << 20;
+        s.preTriggerBytes = c.preTrigger;
+        s.ram = c.ram;
+        s.ramBuffer = ram.data();
+        s.ramSize = ram.size();
+        s.path = dir.File("stmcc.trp");
+        s.ringPath = dir.File("tmp$$$.trp");
+        engine.SetCapture(s);
+        engine.RequestCapture();
+        if (c.preTrigger) {
+            ASSERT_TRUE(rig.Run([&] { return engine.WaitingForTrigger(); }));
+            ASSERT_TRUE(engine.Trigger());
+        }
+        ASSERT_TRUE(rig.Run([&] { return !messages.Values(EngineEvent::CaptureEnded).empty(); }));
+        const auto file = recordtest::ReadAll(s.path);
+        const int64_t at = recordtest::MatchStream(file, form);
+        ASSERT_GE(at, 0) << "not one contiguous slice of the input";
+        EXPECT_EQ(static_cast<uint64_t>(at) % (form.SuperFrameUnits() * form.unit), 0u) << "not a super-frame start";
+        // Two super-frames and a block at most are given up before the start.
+        EXPECT_GT(file.size(), (2u << 20) - 2 * form.SuperFrameUnits() * form.unit - 4096);
+        EXPECT_LE(file.size(), 2u << 20);
+        EXPECT_EQ(rig.sim.Board().GetStats().recordOverflows, 0u);
+        EXPECT_EQ(engine.Stop(1), 0);
+    }
 }
