@@ -76,12 +76,12 @@ std::string Printf(const char* format, auto... args) {
 }
 
 // stream_type of an elementary-stream entry from its program's PMT; 256 when unknown.
-unsigned StreamTypeOf(const StreamEntry& e, const CTableAnalysis& tables) {
-    const auto& entries = tables.Entries();
+unsigned StreamTypeOf(const StreamEntry& e, const TableView& tables) {
+    const auto& entries = tables.entries;
     if (e.parent <= 0 || size_t(e.parent) >= entries.size()) return 256;
     const StreamEntry& pmt = entries[size_t(e.parent)];
     if (pmt.type != EntryType::PMT) return 256;
-    for (const ProgramRecord& p : tables.Programs()) {
+    for (const ProgramRecord& p : tables.programs) {
         if (p.pmtPid != pmt.pid || p.programNumber != uint16_t(pmt.id)) continue;
         for (const EsRecord& es : p.streams) {
             if (es.pid == e.pid) return es.streamType;
@@ -100,25 +100,34 @@ std::string Layers(const TsSlotRecord& r) {
     return s;
 }
 
-std::string RootText(const CStreamAnalysis& a, const std::string& name, int64_t fileSize, NumericFormat numeric,
-                     bool record) {
+// The root in Record mode names the kind of input only.
+std::string InputRootText(ts::StreamType format, const TmccSummary& tmcc) {
+    switch (format) {
+        case ts::StreamType::STmcc: return "S-TMCC  " + Layers(tmcc.ts[0]);
+        case ts::StreamType::IsdbT: return "ISDB-T";
+        case ts::StreamType::MTmcc: return "M-TMCC";
+        case ts::StreamType::NonTs: return "Non TS";
+        default: return "TS";
+    }
+}
+
+std::string FileRootText(const CStreamAnalysis& a, const std::string& name, int64_t fileSize, NumericFormat numeric) {
     const AnalysisSummary& s = a.Summary();
     const uint64_t body = fileSize > s.startOffset ? uint64_t(fileSize - s.startOffset) : 0;
     const unsigned long packets = s.packetSize ? (unsigned long)(body / s.packetSize) : 0;
     switch (s.format) {
-        case ts::StreamType::STmcc:
-            return record ? "S-TMCC  " + Layers(a.Tmcc().ts[0])
-                          : Printf("S-TMCC \"%s\", ", name.c_str()) + Layers(a.Tmcc().ts[0]);
-        case ts::StreamType::IsdbT: return record ? "ISDB-T" : Printf("ISDB-T \"%s\", Packets:%lu", name.c_str(), packets);
+        case ts::StreamType::STmcc: return Printf("S-TMCC \"%s\", ", name.c_str()) + Layers(a.Tmcc().ts[0]);
+        case ts::StreamType::IsdbT: return Printf("ISDB-T \"%s\", Packets:%lu", name.c_str(), packets);
         case ts::StreamType::MTmcc:
-            return record ? "M-TMCC"
-                          : Printf("M-TMCC \"%s\", SF:%lu", name.c_str(), (unsigned long)(body / kSuperFrameBytes));
+            return Printf("M-TMCC \"%s\", SF:%lu", name.c_str(), (unsigned long)(body / kSuperFrameBytes));
         case ts::StreamType::NonTs:
-            return record ? "Non TS"
-                          : Printf("Non TS \"%s\", FileSize:%s", name.c_str(),
-                                   FormatNumber((unsigned long)fileSize, numeric).c_str());
-        default: return record ? "TS" : Printf("TS \"%s\", Packets:%lu", name.c_str(), packets);
+            return Printf("Non TS \"%s\", FileSize:%s", name.c_str(), FormatNumber((unsigned long)fileSize, numeric).c_str());
+        default: return Printf("TS \"%s\", Packets:%lu", name.c_str(), packets);
     }
+}
+
+int RootIcon(ts::StreamType format) {
+    return format == ts::StreamType::NonTs ? kRootIconNonTs : format == ts::StreamType::IsdbT ? kRootIconIsdbt : kRootIconTs;
 }
 
 void Attach(std::vector<DescriptionItem>& flat, const std::vector<std::vector<int>>& childrenOf,
@@ -138,7 +147,7 @@ std::string FormatNumber(unsigned long value, NumericFormat numeric) {
     return Printf("%lu", value);
 }
 
-std::string EntryLabel(const StreamEntry& e, const CTableAnalysis& tables, NumericFormat numeric) {
+std::string EntryLabel(const StreamEntry& e, const TableView& tables, NumericFormat numeric) {
     std::string label = TypeName(e.type) + " ";
     label += e.pid >= 8192 ? "PID: ****" : "PID:" + FormatNumber(e.pid, numeric);
     const std::string tableId = e.tableId == 255 ? "TblID: ****" : "TblID:" + FormatNumber(e.tableId, numeric);
@@ -146,9 +155,9 @@ std::string EntryLabel(const StreamEntry& e, const CTableAnalysis& tables, Numer
         case Suffix::None: break;
         case Suffix::TableId: label += ", " + tableId; break;
         case Suffix::Pat: {
-            const int tsId = tables.TransportStreamId();
+            const int tsId = tables.transportStreamId;
             label += ", " + tableId + ", TSID:" + (tsId < 0 ? std::string(" ****") : FormatNumber(unsigned(tsId), numeric));
-            label += Printf(", Prg:%d", int(tables.Programs().size()));
+            label += Printf(", Prg:%d", int(tables.programs.size()));
             break;
         }
         case Suffix::Pmt: label += ", " + tableId + ", PrgNo:" + FormatNumber(uint16_t(e.id), numeric); break;
@@ -176,15 +185,13 @@ void SortItems(std::vector<DescriptionItem>& items) {
     for (DescriptionItem& i : items) SortItems(i.children);
 }
 
-StreamDescription DescribeStream(const CStreamAnalysis& a, const std::string& path, int64_t fileSize,
-                                 const DescribeOptions& options) {
-    StreamDescription d;
-    const AnalysisSummary& s = a.Summary();
-    d.rootText = RootText(a, FileNameOf(path), fileSize, options.numeric, options.recordMode);
-    d.rootIcon = s.format == ts::StreamType::NonTs ? kRootIconNonTs : s.format == ts::StreamType::IsdbT ? kRootIconIsdbt : kRootIconTs;
-    if (s.format == ts::StreamType::NonTs) return d;
-    if (s.format == ts::StreamType::MTmcc) {
-        const TmccSummary& t = a.Tmcc();
+namespace {
+
+// The items under the root: the TS of an M-TMCC multiplex, or the entries of the tables.
+void AddItems(StreamDescription& d, ts::StreamType format, const TableView& tables, const TmccSummary& t,
+              NumericFormat numeric, bool pcrPlain) {
+    if (format == ts::StreamType::NonTs) return;
+    if (format == ts::StreamType::MTmcc) {
         for (size_t i = 0; i < t.ts.size(); ++i) {
             const TsSlotRecord& r = t.ts[i];
             if (r.slotCount == 0) continue;
@@ -192,15 +199,13 @@ StreamDescription DescribeStream(const CStreamAnalysis& a, const std::string& pa
             item.id = uint16_t(i);
             item.order = uint16_t(i);
             item.icon = 2;
-            item.label = "TSID:" + FormatNumber(r.tsId, options.numeric) + ", " + Layers(r);
+            item.label = "TSID:" + FormatNumber(r.tsId, numeric) + ", " + Layers(r);
             d.items.push_back(std::move(item));
         }
-        return d;
+        return;
     }
-    const CTableAnalysis& tables = a.Tables();
-    const auto& entries = tables.Entries();
-    if (entries.size() <= 1) return d;
-    const bool pcrPlain = options.recordMode || s.format == ts::StreamType::PartialTs;
+    const auto& entries = tables.entries;
+    if (entries.size() <= 1) return;
     std::vector<DescriptionItem> flat(entries.size() - 1);
     std::vector<std::vector<int>> childrenOf(entries.size());  // by entry index, 0 = the root
     for (size_t i = 1; i < entries.size(); ++i) {
@@ -212,7 +217,7 @@ StreamDescription DescribeStream(const CStreamAnalysis& a, const std::string& pa
         item.order = uint16_t(i);
         item.entryIndex = int(i);
         item.icon = EntryIcon(e, pcrPlain);
-        item.label = EntryLabel(e, tables, options.numeric);
+        item.label = EntryLabel(e, tables, numeric);
         if (e.type == EntryType::PCR && e.parent > 0 && size_t(e.parent) < entries.size()) {
             item.value = entries[size_t(e.parent)].pid;
         }
@@ -222,6 +227,28 @@ StreamDescription DescribeStream(const CStreamAnalysis& a, const std::string& pa
     }
     Attach(flat, childrenOf, d.items, 0);
     SortItems(d.items);
+}
+
+}  // namespace
+
+StreamDescription DescribeStream(const CStreamAnalysis& a, const std::string& path, int64_t fileSize,
+                                 const DescribeOptions& options) {
+    StreamDescription d;
+    const ts::StreamType format = a.Summary().format;
+    d.rootText = options.recordMode ? InputRootText(format, a.Tmcc())
+                                    : FileRootText(a, FileNameOf(path), fileSize, options.numeric);
+    d.rootIcon = RootIcon(format);
+    const bool pcrPlain = options.recordMode || format == ts::StreamType::PartialTs;
+    AddItems(d, format, a.Tables(), a.Tmcc(), options.numeric, pcrPlain);
+    return d;
+}
+
+StreamDescription DescribeInput(ts::StreamType type, const TableView& tables, const TmccSummary& tmcc,
+                                NumericFormat numeric) {
+    StreamDescription d;
+    d.rootText = InputRootText(type, tmcc);
+    d.rootIcon = RootIcon(type);
+    AddItems(d, type, tables, tmcc, numeric, true);
     return d;
 }
 

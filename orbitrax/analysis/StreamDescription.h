@@ -26,12 +26,14 @@ struct DescriptionItem {
     int entryIndex = -1;  // -1 for items that are not table entries
     std::string label;
     std::vector<DescriptionItem> children;
+    bool operator==(const DescriptionItem&) const = default;
 };
 
 struct StreamDescription {
     std::string rootText;
     int rootIcon = 36;
     std::vector<DescriptionItem> items;  // children of the root, sorted
+    bool operator==(const StreamDescription&) const = default;
 };
 
 struct DescribeOptions {
@@ -39,12 +41,28 @@ struct DescribeOptions {
     bool recordMode = false;
 };
 
+// The tables a description's items come from: an analysis's own, or a copy of the live input's.
+struct TableView {
+    TableView(const CTableAnalysis& t)  // NOLINT: any analysis is a view of its tables
+        : entries(t.Entries()), programs(t.Programs()), transportStreamId(t.TransportStreamId()) {}
+    TableView(const std::vector<StreamEntry>& e, const std::vector<ProgramRecord>& p, int tsId)
+        : entries(e), programs(p), transportStreamId(tsId) {}
+    const std::vector<StreamEntry>& entries;
+    const std::vector<ProgramRecord>& programs;
+    int transportStreamId = -1;
+};
+
 // Builds the description of an analysed file (its tables must not have been freed yet).
 StreamDescription DescribeStream(const CStreamAnalysis& analysis, const std::string& path, int64_t fileSize,
                                  const DescribeOptions& options);
 
+// The description of the live input in Record mode: the kind found (the record standard or the ISDB
+// form), the input's tables, and for M-TMCC and S-TMCC the TMCC information last decoded from it.
+StreamDescription DescribeInput(ts::StreamType type, const TableView& tables, const TmccSummary& tmcc,
+                                NumericFormat numeric);
+
 // The label and icon of one table entry.
-std::string EntryLabel(const StreamEntry& e, const CTableAnalysis& tables, NumericFormat numeric);
+std::string EntryLabel(const StreamEntry& e, const TableView& tables, NumericFormat numeric);
 int EntryIcon(const StreamEntry& e, bool pcrPlain);
 
 // Children by kind, then id, then order (unsigned, ascending), at every level.

@@ -2,6 +2,7 @@
 // What the frame controller asks of the window that shows it (the Qt main window, or the headless log):
 // the parts of a main frame that are not message boxes.
 
+#include "orbitrax/analysis/StreamDescription.h"
 #include "orbitrax/app/InstrumentState.h"
 #include "orbitrax/app/RunStatus.h"
 #include "orbitrax/engine/OptionInterface.h"
@@ -26,6 +27,8 @@ public:
     virtual void ShowRunStatus(const RunStatus& status) { (void)status; }
     // The document's views: the stream tree, the window title, the status panes.
     virtual void ShowDocument(const CKivaDoc& document) { (void)document; }
+    // Record mode: the tree shows the live input (the record side rebuilds it with the status timer).
+    virtual void ShowInputDescription(const orbitrax::analysis::StreamDescription& description) { (void)description; }
     // The tree's PCR item of this PID shown stressed (-1: none is).
     virtual void MarkStressPid(int pid) { (void)pid; }
     // The remote-lockout window over the main window, and the remote toolbar of a connected client.

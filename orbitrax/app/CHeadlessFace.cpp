@@ -87,6 +87,15 @@ void CHeadlessFace::ShowOptionBar(orbitrax::OptionBoard board) {
     Log(std::string("option board: ") + orbitrax::OptionBoardName(board));
 }
 
+void CHeadlessFace::ShowInputDescription(const orbitrax::analysis::StreamDescription& description) {
+    const std::string text = orbitrax::analysis::RenderDescription(description);
+    if (text == m_inputShown) return;
+    m_inputShown = text;
+    std::size_t from = 0;
+    for (std::size_t end = text.find('\n'); end != std::string::npos; from = end + 1, end = text.find('\n', from))
+        Log("input: " + text.substr(from, end - from));
+}
+
 void CHeadlessFace::ShowAutoPlayCountdown(int secondsLeft) {
     if (secondsLeft >= 0) Log("Auto Play in " + std::to_string(secondsLeft) + " s");
 }

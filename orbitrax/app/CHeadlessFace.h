@@ -5,6 +5,7 @@
 
 #include <mutex>
 #include <ostream>
+#include <string>
 
 #include "orbitrax/app/CFrameFace.h"
 #include "orbitrax/app/UserInterface.h"
@@ -33,6 +34,8 @@ public:
         Log(connected ? "remote client connected" : "remote client gone");
     }
     void ShowRemoteLockout(bool on) override { Log(on ? "local lockout" : "local lockout off"); }
+    // The input's tree, logged whenever it reads differently.
+    void ShowInputDescription(const orbitrax::analysis::StreamDescription& description) override;
 
     // One log line, as the face writes it.
     void Log(std::string_view line);
@@ -56,5 +59,6 @@ private:
     std::mutex m_mutex;
     bool m_toolbar = true;
     bool m_statusBar = true;
+    std::string m_inputShown;
     HeadlessDialogs m_dialogs{*this};
 };

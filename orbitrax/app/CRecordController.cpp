@@ -79,7 +79,7 @@ int CRecordController::EnterRecordMode() {
     for (orbitrax::StatusPane pane : {orbitrax::kPaneStreamType, orbitrax::kPanePacketSize, orbitrax::kPaneClockSource,
                                       orbitrax::kPaneRate, orbitrax::kPaneRamBuffer})
         m_ui.RefreshStatusPane(pane);
-    if (m_hooks.refreshTree) m_hooks.refreshTree();
+    ShowInput();
     m_window.SetTimer(kStatusTimer, std::chrono::milliseconds(kStatusIntervalMs));
     m_ui.SetWaitCursor(false);
     return 0;
@@ -277,5 +277,23 @@ void CRecordController::OnStatusTimer() {
     for (orbitrax::StatusPane pane :
          {orbitrax::kPaneStreamType, orbitrax::kPanePacketSize, orbitrax::kPaneClockSource, orbitrax::kPaneRate})
         m_ui.RefreshStatusPane(pane);
-    if (m_hooks.refreshTree) m_hooks.refreshTree();
+    ShowInput();
+}
+
+void CRecordController::ShowInput() {
+    namespace an = orbitrax::analysis;
+    if (m_noSignal) {
+        an::StreamDescription d;
+        d.rootText = kNoSignalItem;
+        m_face.ShowInputDescription(d);
+        return;
+    }
+    const InstrumentEngine& engine = m_instrument.Engine();
+    const orbitrax::InputFacts facts = engine.InputFacts();
+    // Until the monitor has found the input again, its tables and TMCC are those of what came before.
+    const orbitrax::InputTables tables = facts.synced ? engine.InputTables() : orbitrax::InputTables{};
+    const ts::StreamType type = facts.synced ? facts.type : m_instrument.RecordStreamType();
+    m_face.ShowInputDescription(an::DescribeInput(type, {tables.entries, tables.programs, tables.transportStreamId},
+                                                  facts.synced ? facts.tmcc : an::TmccSummary{},
+                                                  m_instrument.Settings().m_numeric));
 }

@@ -32,7 +32,6 @@ public:
         std::function<void()> stopPlayback;                   // the play side's stop
         std::function<void()> reopenDataFile;                 // entering Play mode
         std::function<void(const std::string&)> remoteError;  // a result of a remotely started capture
-        std::function<void()> refreshTree;                    // the tree shows the input (or "No Signal")
     };
 
     CRecordController(CInstrument& instrument, UserInterface& ui, CFrameFace& face, platform::MessageQueue& window,
@@ -59,6 +58,8 @@ public:
 
 private:
     void ShowError(const std::string& text);
+    // The tree shows the input (or "No Signal").
+    void ShowInput();
     void EndCaptureDisplay();
     void Publish() { m_face.ShowRunStatus(m_status); }
 

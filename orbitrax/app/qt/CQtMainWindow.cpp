@@ -457,6 +457,13 @@ void CQtMainWindow::ShowDocument(const CKivaDoc& document) {
     RefreshPanes();
 }
 
+void CQtMainWindow::ShowInputDescription(const orbitrax::analysis::StreamDescription& description) {
+    if (!m_instrument || !m_instrument->IsRecordMode()) return;
+    if (description == m_treeModel->Description()) return;  // the view keeps its scroll and selection
+    m_treeModel->SetDescription(description);
+    m_tree->expandAll();
+}
+
 void CQtMainWindow::MarkStressPid(int pid) {
     m_treeModel->SetStressPid(pid);
 }

@@ -85,6 +85,7 @@ public:
     void ShowAutoPlayCountdown(int secondsLeft) override;
     void ShowRunStatus(const RunStatus& status) override;
     void ShowDocument(const CKivaDoc& document) override;
+    void ShowInputDescription(const orbitrax::analysis::StreamDescription& description) override;
     void MarkStressPid(int pid) override;
     void ShowRemoteLockout(bool on) override;
     void ShowRemoteBar(bool on) override;

@@ -93,6 +93,11 @@ TEST(StreamDescription, TreeLabelsIconsAndOrder) {
     const StreamDescription rec = DescribeStream(a.analysis, a.path, a.size, o);
     EXPECT_EQ(rec.rootText, "TS");
     EXPECT_EQ(FindLabel(rec.items, "PCR")->icon, 10);
+    // The live input's copy of the same tables is described as the file is in Record mode.
+    const CTableAnalysis& t = a.analysis.Tables();
+    const std::vector<StreamEntry> entries = t.Entries();
+    const std::vector<ProgramRecord> programs = t.Programs();
+    EXPECT_EQ(DescribeInput(ts::StreamType::Dvb, {entries, programs, t.TransportStreamId()}, {}, o.numeric), rec);
 }
 
 TEST(StreamDescription, NumberFormats) {
@@ -185,6 +190,15 @@ TEST(StreamDescription, RootTextsOfTheIsdbFormats) {
     EXPECT_EQ(d.rootText, "M-TMCC \"sample.trp\", SF:" + std::to_string(mtmcc.size / 78336));
     ASSERT_EQ(d.items.size(), 1u);
     EXPECT_EQ(d.items[0].label, "TSID:16625, TC8PSK/40, QPSK(1/2)/8");
+    // Live, the root names the kind only; the TS of the multiplex are listed as for the file.
+    const std::vector<StreamEntry> noEntries;
+    const std::vector<ProgramRecord> noPrograms;
+    const StreamDescription live =
+        DescribeInput(ts::StreamType::MTmcc, {noEntries, noPrograms, -1}, mtmcc.analysis.Tmcc(), o.numeric);
+    EXPECT_EQ(live.rootText, "M-TMCC");
+    EXPECT_EQ(live.items, d.items);
+    EXPECT_TRUE(DescribeInput(ts::StreamType::MTmcc, {noEntries, noPrograms, -1}, {}, o.numeric).items.empty())
+        << "nothing decoded yet";
 
     Analysed stmcc;
     Bytes record(7, 0);
@@ -195,6 +209,9 @@ TEST(StreamDescription, RootTextsOfTheIsdbFormats) {
     o.recordMode = true;
     EXPECT_EQ(DescribeStream(stmcc.analysis, "x", stmcc.size, o).rootText, "S-TMCC  QPSK(5/6)/3");
     o.recordMode = false;
+    EXPECT_EQ(DescribeInput(ts::StreamType::STmcc, {noEntries, noPrograms, -1}, stmcc.analysis.Tmcc(), o.numeric).rootText,
+              "S-TMCC  QPSK(5/6)/3");
+    EXPECT_EQ(DescribeInput(ts::StreamType::IsdbT, {noEntries, noPrograms, -1}, {}, o.numeric).rootIcon, 64);
 
     Analysed isdbt;
     test::IsdbtSpec spec;

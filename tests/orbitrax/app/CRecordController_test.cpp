@@ -27,6 +27,7 @@ public:
     std::vector<orbitrax::CaptureSettings> requests;
     std::vector<uint8_t> ram;
     std::string portStatus;
+    orbitrax::InputFacts facts;
 
     int StartInputMonitor() override {
         if (monitorResult < 0) return monitorResult;
@@ -53,6 +54,7 @@ public:
     void RestartInputDetection() override { ++restarts; }
     uint64_t MeasuredInputRate() const override { return rate; }
     std::string InputPortStatus() const override { return portStatus; }
+    orbitrax::InputFacts InputFacts() const override { return facts; }
     uint8_t* RamBufferData(uint64_t& size) override {
         size = ram.size();
         return ram.empty() ? nullptr : ram.data();
@@ -73,7 +75,7 @@ struct Recorder {
     CRecordController record{instrument, ui, face, window, frame,
                              CRecordController::Hooks{[] { return uint64_t{1000}; }, [this] { playStopped = true; },
                                                       [this] { reopened = true; },
-                                                      [this](const std::string& t) { remoteErrors.push_back(t); }, {}}};
+                                                      [this](const std::string& t) { remoteErrors.push_back(t); }}};
 
     Recorder() {
         instrument.SetEngine(&engine);
@@ -231,4 +233,37 @@ TEST(RecordController, StatusTimerShowsTheRateAndRestartsDetectionWithoutInput) 
         EXPECT_EQ(r.record.NoSignal(), c.noSignal);
         EXPECT_EQ(r.engine.restarts, c.noSignal ? 1 : 0);
     }
+}
+
+TEST(RecordController, StatusTimerShowsTheInputInTheTreeAsItChanges) {
+    using orbitrax::analysis::RenderDescription;
+    Recorder r;
+    ASSERT_EQ(r.record.EnterRecordMode(), 0);
+    r.engine.rate = 56'610'000;
+    orbitrax::InputFacts& f = r.engine.facts;
+    f.synced = true;
+    f.type = ts::StreamType::MTmcc;
+    f.packetSize = 204;
+    f.tmcc.ts[0] = {.tsId = 0x40F1, .slotCount = 48, .firstModulation = 7, .firstSlots = 48};
+    f.tmccDecodes = 1;
+    r.record.OnStatusTimer();
+    ASSERT_FALSE(r.face.inputs.empty());
+    EXPECT_EQ(RenderDescription(r.face.inputs.back()), "M-TMCC\n  TSID:0x40F1, TC8PSK/48\n");
+    EXPECT_EQ(r.instrument.RecordStreamType(), ts::StreamType::MTmcc);
+
+    // A new configuration on the input is shown at the next tick.
+    f.tmcc.ts[0] = {.tsId = 0x40F1, .slotCount = 24, .firstModulation = 7, .firstSlots = 24};
+    f.tmcc.ts[1] = {.tsId = 0x40F2, .slotCount = 24, .firstModulation = 2, .firstSlots = 24};
+    f.tmccDecodes = 2;
+    r.record.OnStatusTimer();
+    EXPECT_EQ(RenderDescription(r.face.inputs.back()), "M-TMCC\n  TSID:0x40F1, TC8PSK/24\n  TSID:0x40F2, QPSK(1/2)/24\n");
+
+    // While the monitor looks for the input again, nothing of what it found before is shown.
+    f.synced = false;
+    r.record.OnStatusTimer();
+    EXPECT_EQ(RenderDescription(r.face.inputs.back()), "M-TMCC\n");
+
+    r.engine.rate = 0;
+    r.record.OnStatusTimer();
+    EXPECT_EQ(RenderDescription(r.face.inputs.back()), "No Signal\n");
 }

@@ -17,6 +17,7 @@ public:
     void ShowAutoPlayCountdown(int left) override { countdown.push_back(left); }
     void ShowRunStatus(const RunStatus& s) override { shown.push_back(s); }
     void ShowDocument(const CKivaDoc&) override { ++documents; }
+    void ShowInputDescription(const orbitrax::analysis::StreamDescription& d) override { inputs.push_back(d); }
     void MarkStressPid(int pid) override { stressPid = pid; }
     void ShowModulatorChannel(int c) override { channel = c; }
     void ShowModulatorLock(bool locked) override { lockLamp = locked ? 1 : 0; }
@@ -28,6 +29,7 @@ public:
     std::vector<int> countdown;
     std::vector<RunStatus> shown;
     int documents = 0;
+    std::vector<orbitrax::analysis::StreamDescription> inputs;
     int stressPid = -1;
     int channel = -1;
     int lockLamp = -1;  // -1 never set

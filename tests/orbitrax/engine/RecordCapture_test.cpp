@@ -230,8 +230,11 @@ TEST(RecordCapture, StartCutFollowsTheSuperFrameMarksAcrossPiecesAndGivesUpOnASt
         for (int i = 0; i < 100 && !start.Found(); ++i, at += c.piece) {
             const auto piece = recordtest::StreamBytes(at, c.piece, form);
             const std::size_t cut = start.Cut(piece.data(), piece.size());
-            if (start.Found()) EXPECT_EQ(at + cut, c.expect);
-            else EXPECT_EQ(cut, c.piece);
+            if (start.Found()) {
+                EXPECT_EQ(at + cut, c.expect);
+            } else {
+                EXPECT_EQ(cut, c.piece);
+            }
         }
         EXPECT_TRUE(start.Found());
         const auto after = recordtest::StreamBytes(at, 64, form);

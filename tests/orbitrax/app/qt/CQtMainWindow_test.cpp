@@ -1,4 +1,5 @@
 #include "orbitrax/app/qt/CQtMainWindow.h"
+#include "orbitrax/app/qt/CStreamTreeModel.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,7 @@
 #include <thread>
 
 #include "orbitrax/app/CApplication.h"
+#include "orbitrax/app/CInstrument.h"
 #include "orbitrax/engine/WindowMessages.h"
 #include "platform/LocalLink.h"
 #include "tests/orbitrax/app/FakeHardware.h"
@@ -125,6 +127,21 @@ TEST_F(QtWindowTest, LampsFollowTheFrame) {
     window.SetLamp(orbitrax::Lamp::Record, orbitrax::LampState::Blinking);
     EXPECT_EQ(window.Lamp(0)->property("lampState").toInt(), 1);
     EXPECT_EQ(window.Lamp(1)->property("lampState").toInt(), 2);
+}
+
+TEST_F(QtWindowTest, InRecordModeTheTreeShowsTheInput) {
+    CQtMainWindow window;
+    CInstrument instrument;
+    window.SetFrameParts(nullptr, &instrument);
+    orbitrax::analysis::StreamDescription input;
+    input.rootText = "M-TMCC";
+    input.items.resize(1);
+    input.items[0].label = "TSID:0x40F1, TC8PSK/48";
+    window.ShowInputDescription(input);
+    EXPECT_TRUE(window.TreeModel()->Description().rootText.empty()) << "Play mode shows the data file";
+    instrument.SetSystemMode(SystemMode::Record);
+    window.ShowInputDescription(input);
+    EXPECT_EQ(window.TreeModel()->Description(), input);
 }
 
 // The shutdown question is a dialog of its own, asked for by name: the face never tells it by its text.
