@@ -50,11 +50,13 @@ struct TsSlotRecord {
     uint16_t firstSlots = 0;
     uint8_t secondModulation = kNoModulation;
     uint16_t secondSlots = 0;
+    bool operator==(const TsSlotRecord&) const = default;
 };
 
 struct TransmissionModeSlot {
     uint8_t mode = 0;   // 4 bits
     uint8_t slots = 0;  // 6 bits
+    bool operator==(const TransmissionModeSlot&) const = default;
 };
 
 struct TmccSummary {
@@ -67,6 +69,7 @@ struct TmccSummary {
     std::array<uint8_t, 7> extension{};
     int numberOfTs = 0;
     std::array<TsSlotRecord, 8> ts{};
+    bool operator==(const TmccSummary&) const = default;
 };
 
 // Entry type codes of the analysis table.

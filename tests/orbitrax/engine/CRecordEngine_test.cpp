@@ -20,44 +20,9 @@
 
 using namespace orbitrax;
 using cardtest::WaitUntil;
+using recordtest::LoopSource;
 
 namespace {
-
-// Serves `bytes` over and over in blocks; while paused it has nothing (and waits, as the pump does).
-class LoopSource : public CRecordSource {
-public:
-    explicit LoopSource(std::vector<uint8_t> bytes) : m_bytes(std::move(bytes)) {}
-    void Replace(std::vector<uint8_t> bytes) {
-        std::lock_guard<std::mutex> g(m_lock);
-        m_bytes = std::move(bytes);
-        m_at = 0;
-    }
-    std::atomic<bool> paused{false};
-
-    int Start() override {
-        m_running = true;
-        return 0;
-    }
-    void Stop() override { m_running = false; }
-    bool Running() const override { return m_running; }
-    int ReadBlock(uint8_t* block) override {
-        while (paused && m_running) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        if (!m_running) return 0;
-        std::lock_guard<std::mutex> g(m_lock);
-        for (std::size_t i = 0; i < 4096; ++i) {
-            block[i] = m_bytes[m_at];
-            m_at = (m_at + 1) % m_bytes.size();
-        }
-        return 4096;
-    }
-    uint64_t MeasuredRate() const override { return paused ? 0 : 10'000'000; }
-
-private:
-    std::mutex m_lock;
-    std::vector<uint8_t> m_bytes;
-    std::size_t m_at = 0;
-    std::atomic<bool> m_running{false};
-};
 
 struct Messages {
     std::mutex lock;

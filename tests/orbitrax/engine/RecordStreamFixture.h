@@ -1,5 +1,6 @@
 #pragma once
-// A numbered TS for record tests and a record source that hands it out block by block.
+// A numbered TS for record tests and a record source that hands it out block by block; a source that
+// serves any bytes over and over.
 //
 // Packet i is 0x47, then i in four 6-bit groups (never a sync byte, so only real packet starts line up),
 // then a fixed payload below 0x40. A capture's file is checked byte for byte by reading the number of its
@@ -8,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <fstream>
@@ -15,6 +17,7 @@
 #include <iterator>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "orbitrax/engine/CRecordSource.h"
@@ -126,6 +129,42 @@ private:
     std::atomic<bool> m_running{false};
     uint64_t m_blocks = 0;
     uint64_t m_rate = 0;
+};
+
+// Serves `bytes` over and over in blocks; while paused it has nothing (and waits, as the pump does).
+class LoopSource : public orbitrax::CRecordSource {
+public:
+    explicit LoopSource(std::vector<uint8_t> bytes) : m_bytes(std::move(bytes)) {}
+    void Replace(std::vector<uint8_t> bytes) {
+        std::lock_guard<std::mutex> g(m_lock);
+        m_bytes = std::move(bytes);
+        m_at = 0;
+    }
+    std::atomic<bool> paused{false};
+
+    int Start() override {
+        m_running = true;
+        return 0;
+    }
+    void Stop() override { m_running = false; }
+    bool Running() const override { return m_running; }
+    int ReadBlock(uint8_t* block) override {
+        while (paused && m_running) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (!m_running) return 0;
+        std::lock_guard<std::mutex> g(m_lock);
+        for (std::size_t i = 0; i < 4096; ++i) {
+            block[i] = m_bytes[m_at];
+            m_at = (m_at + 1) % m_bytes.size();
+        }
+        return 4096;
+    }
+    uint64_t MeasuredRate() const override { return paused ? 0 : 10'000'000; }
+
+private:
+    std::mutex m_lock;
+    std::vector<uint8_t> m_bytes;
+    std::size_t m_at = 0;
+    std::atomic<bool> m_running{false};
 };
 
 // The engine events a capture or a file-list run sent or posted, in order.
