@@ -103,31 +103,43 @@ std::string Layers(const TsSlotRecord& r) {
 // The root in Record mode names the kind of input only.
 std::string InputRootText(ts::StreamType format, const TmccSummary& tmcc) {
     switch (format) {
-        case ts::StreamType::STmcc: return "S-TMCC  " + Layers(tmcc.ts[0]);
-        case ts::StreamType::IsdbT: return "ISDB-T";
-        case ts::StreamType::MTmcc: return "M-TMCC";
-        case ts::StreamType::NonTs: return "Non TS";
-        default: return "TS";
+        case ts::StreamType::STmcc:
+            return "S-TMCC  " + Layers(tmcc.ts[0]);
+        case ts::StreamType::IsdbT:
+            return "ISDB-T";
+        case ts::StreamType::MTmcc:
+            return "M-TMCC";
+        case ts::StreamType::NonTs:
+            return "Non TS";
+        default:
+            return "TS";
     }
 }
 
-std::string FileRootText(const CStreamAnalysis& a, const std::string& name, int64_t fileSize, NumericFormat numeric) {
+std::string FileRootText(const CStreamAnalysis& a, const std::string& name, int64_t fileSize,
+                         NumericFormat numeric) {
     const AnalysisSummary& s = a.Summary();
     const uint64_t body = fileSize > s.startOffset ? uint64_t(fileSize - s.startOffset) : 0;
     const unsigned long packets = s.packetSize ? (unsigned long)(body / s.packetSize) : 0;
     switch (s.format) {
-        case ts::StreamType::STmcc: return Printf("S-TMCC \"%s\", ", name.c_str()) + Layers(a.Tmcc().ts[0]);
-        case ts::StreamType::IsdbT: return Printf("ISDB-T \"%s\", Packets:%lu", name.c_str(), packets);
+        case ts::StreamType::STmcc:
+            return Printf("S-TMCC \"%s\", ", name.c_str()) + Layers(a.Tmcc().ts[0]);
+        case ts::StreamType::IsdbT:
+            return Printf("ISDB-T \"%s\", Packets:%lu", name.c_str(), packets);
         case ts::StreamType::MTmcc:
             return Printf("M-TMCC \"%s\", SF:%lu", name.c_str(), (unsigned long)(body / kSuperFrameBytes));
         case ts::StreamType::NonTs:
-            return Printf("Non TS \"%s\", FileSize:%s", name.c_str(), FormatNumber((unsigned long)fileSize, numeric).c_str());
-        default: return Printf("TS \"%s\", Packets:%lu", name.c_str(), packets);
+            return Printf("Non TS \"%s\", FileSize:%s", name.c_str(),
+                          FormatNumber((unsigned long)fileSize, numeric).c_str());
+        default:
+            return Printf("TS \"%s\", Packets:%lu", name.c_str(), packets);
     }
 }
 
 int RootIcon(ts::StreamType format) {
-    return format == ts::StreamType::NonTs ? kRootIconNonTs : format == ts::StreamType::IsdbT ? kRootIconIsdbt : kRootIconTs;
+    return format == ts::StreamType::NonTs   ? kRootIconNonTs
+           : format == ts::StreamType::IsdbT ? kRootIconIsdbt
+                                             : kRootIconTs;
 }
 
 void Attach(std::vector<DescriptionItem>& flat, const std::vector<std::vector<int>>& childrenOf,

@@ -28,7 +28,9 @@ public:
     // The document's views: the stream tree, the window title, the status panes.
     virtual void ShowDocument(const CKivaDoc& document) { (void)document; }
     // Record mode: the tree shows the live input (the record side rebuilds it with the status timer).
-    virtual void ShowInputDescription(const orbitrax::analysis::StreamDescription& description) { (void)description; }
+    virtual void ShowInputDescription(const orbitrax::analysis::StreamDescription& description) {
+        (void)description;
+    }
     // The tree's PCR item of this PID shown stressed (-1: none is).
     virtual void MarkStressPid(int pid) { (void)pid; }
     // The remote-lockout window over the main window, and the remote toolbar of a connected client.

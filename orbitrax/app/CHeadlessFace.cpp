@@ -92,7 +92,8 @@ void CHeadlessFace::ShowInputDescription(const orbitrax::analysis::StreamDescrip
     if (text == m_inputShown) return;
     m_inputShown = text;
     std::size_t from = 0;
-    for (std::size_t end = text.find('\n'); end != std::string::npos; from = end + 1, end = text.find('\n', from))
+    for (std::size_t end = text.find('\n'); end != std::string::npos;
+         from = end + 1, end = text.find('\n', from))
         Log("input: " + text.substr(from, end - from));
 }
 

@@ -293,7 +293,7 @@ void CRecordController::ShowInput() {
     // Until the monitor has found the input again, its tables and TMCC are those of what came before.
     const orbitrax::InputTables tables = facts.synced ? engine.InputTables() : orbitrax::InputTables{};
     const ts::StreamType type = facts.synced ? facts.type : m_instrument.RecordStreamType();
-    m_face.ShowInputDescription(an::DescribeInput(type, {tables.entries, tables.programs, tables.transportStreamId},
-                                                  facts.synced ? facts.tmcc : an::TmccSummary{},
-                                                  m_instrument.Settings().m_numeric));
+    m_face.ShowInputDescription(
+        an::DescribeInput(type, {tables.entries, tables.programs, tables.transportStreamId},
+                          facts.synced ? facts.tmcc : an::TmccSummary{}, m_instrument.Settings().m_numeric));
 }

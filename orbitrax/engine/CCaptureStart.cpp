@@ -7,8 +7,8 @@ namespace orbitrax {
 namespace {
 
 constexpr std::size_t kNone = static_cast<std::size_t>(-1);
-constexpr int kSyncRun = 5;                 // packet starts after the first one
-constexpr std::size_t kStmccRecord = 188;   // the record's first byte follows the TS packet
+constexpr int kSyncRun = 5;                // packet starts after the first one
+constexpr std::size_t kStmccRecord = 188;  // the record's first byte follows the TS packet
 constexpr uint8_t kSuperFrameMark = 0x01;
 constexpr std::size_t kStmccRecordBytes = 8;
 // A stream that has stopped marking super-frames is taken up at a packet start after this many periods.
@@ -34,7 +34,8 @@ std::size_t FindPacketStart(const uint8_t* data, std::size_t size, uint32_t pack
 
 CCaptureStart::CCaptureStart(uint32_t packetSize, uint32_t superFrameUnits, SuperFrame rule)
     : m_packetSize(packetSize),
-      m_superFrameBytes(packetSize >= kStmccRecord + kStmccRecordBytes ? uint64_t{superFrameUnits} * packetSize : 0),
+      m_superFrameBytes(
+          packetSize >= kStmccRecord + kStmccRecordBytes ? uint64_t{superFrameUnits} * packetSize : 0),
       m_rule(rule) {}
 
 std::size_t CCaptureStart::PacketCut(const uint8_t* piece, std::size_t size) {
@@ -56,7 +57,8 @@ std::size_t CCaptureStart::Cut(const uint8_t* piece, std::size_t size) {
             while (m_nextUnit + kStmccRecord < m_base) m_nextUnit += m_packetSize;
             m_carry = {};
         } else {
-            const std::size_t keep = std::min<std::size_t>(m_carry.size(), std::size_t{kSyncRun} * m_packetSize);
+            const std::size_t keep =
+                std::min<std::size_t>(m_carry.size(), std::size_t{kSyncRun} * m_packetSize);
             m_carry.erase(m_carry.begin(), m_carry.end() - static_cast<std::ptrdiff_t>(keep));
         }
     }

@@ -44,12 +44,12 @@ private:
     SuperFrame m_rule;
     bool m_found = false;
     // Positions in the data handed in, counted from the first byte of the first piece.
-    uint64_t m_base = 0;          // the current piece's first byte
-    bool m_grid = false;          // packet starts found; m_nextUnit is one of them
-    std::vector<uint8_t> m_carry; // until then: the data the next piece continues
-    uint64_t m_nextUnit = 0;      // the next unit whose record is to be looked at
+    uint64_t m_base = 0;           // the current piece's first byte
+    bool m_grid = false;           // packet starts found; m_nextUnit is one of them
+    std::vector<uint8_t> m_carry;  // until then: the data the next piece continues
+    uint64_t m_nextUnit = 0;       // the next unit whose record is to be looked at
     bool m_haveStart = false;
-    uint64_t m_start = 0;         // the capture's first byte
+    uint64_t m_start = 0;  // the capture's first byte
 };
 
 }  // namespace orbitrax

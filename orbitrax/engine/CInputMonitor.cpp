@@ -97,7 +97,9 @@ CInputMonitor::AribForm CInputMonitor::ProbeAribForm(const std::vector<uint8_t>&
     const auto result = analysis::ProbeFile("/proc/self/fd/" + std::to_string(fd), true, true, summary, isdbt);
     ::close(fd);
     switch (result.code) {
-        case analysis::kProbeMtmcc: form.type = ts::StreamType::MTmcc; break;
+        case analysis::kProbeMtmcc:
+            form.type = ts::StreamType::MTmcc;
+            break;
         case analysis::kProbeStmcc:
             form.type = ts::StreamType::STmcc;
             form.stmccPeriod = result.stmccPeriod;
@@ -106,7 +108,8 @@ CInputMonitor::AribForm CInputMonitor::ProbeAribForm(const std::vector<uint8_t>&
             form.type = ts::StreamType::IsdbT;
             form.iipPid = isdbt.iipPid;
             break;
-        default: break;
+        default:
+            break;
     }
     return form;
 }
@@ -203,7 +206,9 @@ int CInputMonitor::Run(ts::StreamType standard) {
                 return m_state.load();
             }
             form = ProbeAribForm(collected);
-            m_post(ModulatorChannelMessage{ModulatorChannel::Forward, form.type == ts::StreamType::IsdbT ? 1 : 0}.ToMessage());
+            m_post(
+                ModulatorChannelMessage{ModulatorChannel::Forward, form.type == ts::StreamType::IsdbT ? 1 : 0}
+                    .ToMessage());
         }
         const ts::StreamType type = form.type;
         const bool analyse = type != ts::StreamType::MTmcc;

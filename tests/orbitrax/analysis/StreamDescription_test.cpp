@@ -97,7 +97,8 @@ TEST(StreamDescription, TreeLabelsIconsAndOrder) {
     const CTableAnalysis& t = a.analysis.Tables();
     const std::vector<StreamEntry> entries = t.Entries();
     const std::vector<ProgramRecord> programs = t.Programs();
-    EXPECT_EQ(DescribeInput(ts::StreamType::Dvb, {entries, programs, t.TransportStreamId()}, {}, o.numeric), rec);
+    EXPECT_EQ(DescribeInput(ts::StreamType::Dvb, {entries, programs, t.TransportStreamId()}, {}, o.numeric),
+              rec);
 }
 
 TEST(StreamDescription, NumberFormats) {
@@ -197,7 +198,8 @@ TEST(StreamDescription, RootTextsOfTheIsdbFormats) {
         DescribeInput(ts::StreamType::MTmcc, {noEntries, noPrograms, -1}, mtmcc.analysis.Tmcc(), o.numeric);
     EXPECT_EQ(live.rootText, "M-TMCC");
     EXPECT_EQ(live.items, d.items);
-    EXPECT_TRUE(DescribeInput(ts::StreamType::MTmcc, {noEntries, noPrograms, -1}, {}, o.numeric).items.empty())
+    EXPECT_TRUE(
+        DescribeInput(ts::StreamType::MTmcc, {noEntries, noPrograms, -1}, {}, o.numeric).items.empty())
         << "nothing decoded yet";
 
     Analysed stmcc;
@@ -209,8 +211,10 @@ TEST(StreamDescription, RootTextsOfTheIsdbFormats) {
     o.recordMode = true;
     EXPECT_EQ(DescribeStream(stmcc.analysis, "x", stmcc.size, o).rootText, "S-TMCC  QPSK(5/6)/3");
     o.recordMode = false;
-    EXPECT_EQ(DescribeInput(ts::StreamType::STmcc, {noEntries, noPrograms, -1}, stmcc.analysis.Tmcc(), o.numeric).rootText,
-              "S-TMCC  QPSK(5/6)/3");
+    EXPECT_EQ(
+        DescribeInput(ts::StreamType::STmcc, {noEntries, noPrograms, -1}, stmcc.analysis.Tmcc(), o.numeric)
+            .rootText,
+        "S-TMCC  QPSK(5/6)/3");
     EXPECT_EQ(DescribeInput(ts::StreamType::IsdbT, {noEntries, noPrograms, -1}, {}, o.numeric).rootIcon, 64);
 
     Analysed isdbt;

@@ -72,10 +72,15 @@ struct Recorder {
     CFrameController frame{instrument, ui, face, window, nullptr};
     bool playStopped = false, reopened = false;
     std::vector<std::string> remoteErrors;
-    CRecordController record{instrument, ui, face, window, frame,
-                             CRecordController::Hooks{[] { return uint64_t{1000}; }, [this] { playStopped = true; },
-                                                      [this] { reopened = true; },
-                                                      [this](const std::string& t) { remoteErrors.push_back(t); }}};
+    CRecordController record{
+        instrument,
+        ui,
+        face,
+        window,
+        frame,
+        CRecordController::Hooks{[] { return uint64_t{1000}; }, [this] { playStopped = true; },
+                                 [this] { reopened = true; },
+                                 [this](const std::string& t) { remoteErrors.push_back(t); }}};
 
     Recorder() {
         instrument.SetEngine(&engine);
@@ -256,7 +261,8 @@ TEST(RecordController, StatusTimerShowsTheInputInTheTreeAsItChanges) {
     f.tmcc.ts[1] = {.tsId = 0x40F2, .slotCount = 24, .firstModulation = 2, .firstSlots = 24};
     f.tmccDecodes = 2;
     r.record.OnStatusTimer();
-    EXPECT_EQ(RenderDescription(r.face.inputs.back()), "M-TMCC\n  TSID:0x40F1, TC8PSK/24\n  TSID:0x40F2, QPSK(1/2)/24\n");
+    EXPECT_EQ(RenderDescription(r.face.inputs.back()),
+              "M-TMCC\n  TSID:0x40F1, TC8PSK/24\n  TSID:0x40F2, QPSK(1/2)/24\n");
 
     // While the monitor looks for the input again, nothing of what it found before is shown.
     f.synced = false;

@@ -17,7 +17,9 @@ public:
     void ShowAutoPlayCountdown(int left) override { countdown.push_back(left); }
     void ShowRunStatus(const RunStatus& s) override { shown.push_back(s); }
     void ShowDocument(const CKivaDoc&) override { ++documents; }
-    void ShowInputDescription(const orbitrax::analysis::StreamDescription& d) override { inputs.push_back(d); }
+    void ShowInputDescription(const orbitrax::analysis::StreamDescription& d) override {
+        inputs.push_back(d);
+    }
     void MarkStressPid(int pid) override { stressPid = pid; }
     void ShowModulatorChannel(int c) override { channel = c; }
     void ShowModulatorLock(bool locked) override { lockLamp = locked ? 1 : 0; }

@@ -170,7 +170,8 @@ struct SimRecord {
         EXPECT_EQ(sim.card->OpenCard(), 0);
         std::unique_ptr<hwsim::StreamPort> port;
         std::string error;
-        EXPECT_EQ(hwsim::OpenStreamPort(std::string("pipe:") + name, hwsim::PortDirection::Input, port, error), 0);
+        EXPECT_EQ(
+            hwsim::OpenStreamPort(std::string("pipe:") + name, hwsim::PortDirection::Input, port, error), 0);
         sim.Board().SetRecordPort(std::move(port));
         pipe = hwsim::Pipe::Get(name);
         pipe->TakeAll();
@@ -226,8 +227,8 @@ TEST(RecordEngine, CaptureOfAnSTmccInputFromTheSimulatedBoardBeginsOnASuperFrame
         bool ram;
         uint64_t preTrigger;
     };
-    for (const Case& c : {Case{"disk", false, 0}, Case{"disk with a trigger", false, 1u << 20}, Case{"RAM", true, 0},
-                          Case{"RAM with a trigger", true, 1u << 20}}) {
+    for (const Case& c : {Case{"disk", false, 0}, Case{"disk with a trigger", false, 1u << 20},
+                          Case{"RAM", true, 0}, Case{"RAM with a trigger", true, 1u << 20}}) {
         SCOPED_TRACE(c.name);
         const recordtest::StreamForm form = recordtest::Stmcc(12);
         SimRecord rig("record-engine-stmcc", form);
@@ -259,7 +260,8 @@ TEST(RecordEngine, CaptureOfAnSTmccInputFromTheSimulatedBoardBeginsOnASuperFrame
         const auto file = recordtest::ReadAll(s.path);
         const int64_t at = recordtest::MatchStream(file, form);
         ASSERT_GE(at, 0) << "not one contiguous slice of the input";
-        EXPECT_EQ(static_cast<uint64_t>(at) % (form.SuperFrameUnits() * form.unit), 0u) << "not a super-frame start";
+        EXPECT_EQ(static_cast<uint64_t>(at) % (form.SuperFrameUnits() * form.unit), 0u)
+            << "not a super-frame start";
         // Two super-frames and a block at most are given up before the start.
         EXPECT_GT(file.size(), (2u << 20) - 2 * form.SuperFrameUnits() * form.unit - 4096);
         EXPECT_LE(file.size(), 2u << 20);

@@ -143,13 +143,23 @@ TEST(RecordCapture, AnSTmccCaptureBeginsOnASuperFrameBoundary) {
     };
     const std::vector<Case> cases = {
         {.name = "disk, no trigger", .ram = false, .preTrigger = 0, .action = {}},
-        {.name = "disk, trigger 50 % after two wraps", .ram = false, .preTrigger = 512 * KiB,
+        {.name = "disk, trigger 50 % after two wraps",
+         .ram = false,
+         .preTrigger = 512 * KiB,
          .action = {.triggerAtBlock = 600}},
-        {.name = "disk, trigger 25 % without a wrap", .ram = false, .preTrigger = 256 * KiB,
+        {.name = "disk, trigger 25 % without a wrap",
+         .ram = false,
+         .preTrigger = 256 * KiB,
          .action = {.triggerAtBlock = 100}},
-        {.name = "disk, stop before the trigger", .ram = false, .preTrigger = 512 * KiB, .action = {.stopAtBlock = 600}},
+        {.name = "disk, stop before the trigger",
+         .ram = false,
+         .preTrigger = 512 * KiB,
+         .action = {.stopAtBlock = 600}},
         {.name = "RAM, no trigger", .ram = true, .preTrigger = 0, .action = {}},
-        {.name = "RAM, trigger 50 % after a wrap", .ram = true, .preTrigger = 512 * KiB, .action = {.triggerAtBlock = 300}},
+        {.name = "RAM, trigger 50 % after a wrap",
+         .ram = true,
+         .preTrigger = 512 * KiB,
+         .action = {.triggerAtBlock = 300}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -171,7 +181,8 @@ TEST(RecordCapture, AnSTmccCaptureBeginsOnASuperFrameBoundary) {
         s.packetSize = 204;
         s.superFrameUnits = static_cast<uint32_t>(form.SuperFrameUnits());
         Recorded rec;
-        const int rc = c.ram ? RunRamCapture(source, s, control, rec.Sinks()) : RunDiskCapture(source, s, control, rec.Sinks());
+        const int rc = c.ram ? RunRamCapture(source, s, control, rec.Sinks())
+                             : RunDiskCapture(source, s, control, rec.Sinks());
         ASSERT_EQ(rc, kCaptureOk);
 
         const auto file = ReadAll(s.path);
@@ -205,23 +216,35 @@ TEST(RecordCapture, StartCutFollowsTheSuperFrameMarksAcrossPiecesAndGivesUpOnASt
     const uint64_t superFrame = form.SuperFrameUnits() * form.unit;
     struct Case {
         const char* name;
-        uint64_t from;     // stream offset of the first piece
+        uint64_t from;  // stream offset of the first piece
         std::size_t piece;
         CCaptureStart::SuperFrame rule;
-        uint64_t expect;   // stream offset of the capture's first byte
+        uint64_t expect;  // stream offset of the capture's first byte
     };
     // A unit that starts at the end of a piece has its mark in the next one: the first-mark rule cannot
     // take it any more and takes the super-frame after it.
     const uint64_t straddling = 3 * superFrame;
     const std::vector<Case> cases = {
-        {.name = "first mark, 4 KiB pieces", .from = 100, .piece = 4096, .rule = CCaptureStart::SuperFrame::FirstMark,
+        {.name = "first mark, 4 KiB pieces",
+         .from = 100,
+         .piece = 4096,
+         .rule = CCaptureStart::SuperFrame::FirstMark,
          .expect = superFrame},
-        {.name = "one period after the first mark, 300-byte pieces", .from = 100, .piece = 300,
-         .rule = CCaptureStart::SuperFrame::AfterTheFirstMark, .expect = 2 * superFrame},
-        {.name = "a start on a piece's first byte", .from = superFrame, .piece = 4096,
-         .rule = CCaptureStart::SuperFrame::FirstMark, .expect = superFrame},
-        {.name = "first mark straddling two pieces", .from = straddling - 2048 + 100, .piece = 2048,
-         .rule = CCaptureStart::SuperFrame::FirstMark, .expect = straddling + superFrame},
+        {.name = "one period after the first mark, 300-byte pieces",
+         .from = 100,
+         .piece = 300,
+         .rule = CCaptureStart::SuperFrame::AfterTheFirstMark,
+         .expect = 2 * superFrame},
+        {.name = "a start on a piece's first byte",
+         .from = superFrame,
+         .piece = 4096,
+         .rule = CCaptureStart::SuperFrame::FirstMark,
+         .expect = superFrame},
+        {.name = "first mark straddling two pieces",
+         .from = straddling - 2048 + 100,
+         .piece = 2048,
+         .rule = CCaptureStart::SuperFrame::FirstMark,
+         .expect = straddling + superFrame},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -36,7 +36,9 @@ struct StreamForm {
     uint64_t SuperFrameUnits() const { return 8ull * stmccPeriod; }
 };
 
-inline StreamForm Stmcc(uint32_t period) { return {204, period}; }
+inline StreamForm Stmcc(uint32_t period) {
+    return {204, period};
+}
 
 // `size` bytes of the numbered stream from byte `offset` on.
 inline void StreamBytes(uint64_t offset, uint8_t* out, std::size_t size, const StreamForm& form = {}) {

@@ -61,16 +61,22 @@ TEST_F(PlexorLiveInputTest, MTmccInformationDecodedLiveIsTheFileProbesAndFollows
     CTmccList& list = doc.m_tmccList;
     ScriptedUi ui;
     list.AddTmcc(CTmccElement{});
-    ASSERT_EQ(list.AddTs(PlainTs(MakeTs("a.trp", 20 * 192, 0x100), 20 * 192 * 188, kTc8psk, 24, kNum24, kDen24, 188,
-                                 0x4010), ui), kOk);
-    ASSERT_EQ(list.AddTs(PlainTs(MakeTs("b.trp", 20 * 192, 0x200), 20 * 192 * 188, kTc8psk, 24, kNum24, kDen24, 188,
-                                 0x4011), ui), kOk);
+    ASSERT_EQ(list.AddTs(PlainTs(MakeTs("a.trp", 20 * 192, 0x100), 20 * 192 * 188, kTc8psk, 24, kNum24,
+                                 kDen24, 188, 0x4010),
+                         ui),
+              kOk);
+    ASSERT_EQ(list.AddTs(PlainTs(MakeTs("b.trp", 20 * 192, 0x200), 20 * 192 * 188, kTc8psk, 24, kNum24,
+                                 kDen24, 188, 0x4011),
+                         ui),
+              kOk);
     CTmccElement second;
     second.m_start = 20;
     second.m_order = 1;
     list.AddTmcc(second);
-    ASSERT_EQ(list.AddTs(PlainTs(MakeTs("c.trp", 20 * 384, 0x300), 20 * 384 * 188, kQpsk34, 48, kNum48, kDen48, 188,
-                                 0x4020), ui), kOk);
+    ASSERT_EQ(list.AddTs(PlainTs(MakeTs("c.trp", 20 * 384, 0x300), 20 * 384 * 188, kQpsk34, 48, kNum48,
+                                 kDen48, 188, 0x4020),
+                         ui),
+              kOk);
     const std::vector<uint8_t> stream = Write(doc, "mux.trp");
     ASSERT_EQ(stream.size(), 40 * kSuperFrameBytes);
 
@@ -125,10 +131,11 @@ TEST_F(PlexorLiveInputTest, STmccIsRecognisedLiveWithItsPeriodTmccRecordAndTable
     EXPECT_EQ(f.stmccPeriod, file.StmccPeriod());
     EXPECT_EQ(f.tmcc, file.Tmcc());
     // An S-TMCC input has tables: the analysis fills the tree.
-    ASSERT_TRUE(WaitUntil([&] { return m.engine.Tables().phase == an::CLiveAnalysis::Phase::Classification; }, 20));
+    ASSERT_TRUE(
+        WaitUntil([&] { return m.engine.Tables().phase == an::CLiveAnalysis::Phase::Classification; }, 20));
     const orbitrax::InputTables t = m.engine.Tables();
-    const an::StreamDescription d = an::DescribeInput(f.type, {t.entries, t.programs, t.transportStreamId}, f.tmcc,
-                                                      an::NumericFormat::Hex);
+    const an::StreamDescription d = an::DescribeInput(f.type, {t.entries, t.programs, t.transportStreamId},
+                                                      f.tmcc, an::NumericFormat::Hex);
     EXPECT_EQ(d.rootText, "S-TMCC  QPSK(3/4)/8, BPSK/4");
     EXPECT_FALSE(d.items.empty());
 }

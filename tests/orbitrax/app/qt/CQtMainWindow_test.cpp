@@ -1,5 +1,4 @@
 #include "orbitrax/app/qt/CQtMainWindow.h"
-#include "orbitrax/app/qt/CStreamTreeModel.h"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +15,7 @@
 
 #include "orbitrax/app/CApplication.h"
 #include "orbitrax/app/CInstrument.h"
+#include "orbitrax/app/qt/CStreamTreeModel.h"
 #include "orbitrax/engine/WindowMessages.h"
 #include "platform/LocalLink.h"
 #include "tests/orbitrax/app/FakeHardware.h"
