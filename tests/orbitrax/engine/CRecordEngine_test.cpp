@@ -193,54 +193,37 @@ struct SimRecord {
 
 }  // namespace
 
-TEST(RecordEngine, TriggeredCaptureFromTheSimulatedBoardIsByteExact) {
-    SimRecord rig("record-engine-sim");
-    rig.Feed(24u << 20);
-    CCardRecordSource source(*rig.sim.card, 10, 10);
-    Messages messages;
-    CRecordEngine engine(source, messages.Sinks());
-    test::TempDir dir;
-    ASSERT_EQ(engine.Start(ts::StreamType::Mpeg2), 0);
-    ASSERT_TRUE(rig.Run([&] { return engine.Facts().synced; }));
-    CaptureSettings s;
-    s.targetBytes = 2u << 20;
-    s.preTriggerBytes = 1u << 20;
-    s.path = dir.File("trig.trp");
-    s.ringPath = dir.File("tmp$$$.trp");
-    engine.SetCapture(s);
-    engine.RequestCapture();
-    ASSERT_TRUE(rig.Run([&] { return engine.WaitingForTrigger(); }));
-    ASSERT_TRUE(engine.Trigger());
-    ASSERT_TRUE(rig.Run([&] { return !messages.Values(EngineEvent::CaptureEnded).empty(); }));
-    const auto file = recordtest::ReadAll(s.path);
-    EXPECT_GE(recordtest::MatchStream(file), 0) << "not one contiguous slice of the input";
-    EXPECT_GT(file.size(), (2u << 20) - 188);
-    EXPECT_LE(file.size(), 2u << 20);
-    EXPECT_EQ(messages.Values(EngineEvent::Phase), (std::vector<intptr_t>{5, 9, 10, 6}));
-    EXPECT_EQ(rig.sim.Board().GetStats().recordOverflows, 0u);
-    EXPECT_EQ(engine.Stop(1), 0);
-}
-
-TEST(RecordEngine, CaptureOfAnSTmccInputFromTheSimulatedBoardBeginsOnASuperFrame) {
+TEST(RecordEngine, CaptureFromTheSimulatedBoardIsAByteExactSliceOfTheInput) {
     struct Case {
         const char* name;
+        recordtest::StreamForm form;
+        ts::StreamType standard;
         bool ram;
         uint64_t preTrigger;
+        std::vector<intptr_t> phases;
     };
-    for (const Case& c : {Case{"disk", false, 0}, Case{"disk with a trigger", false, 1u << 20},
-                          Case{"RAM", true, 0}, Case{"RAM with a trigger", true, 1u << 20}}) {
+    const recordtest::StreamForm stmcc = recordtest::Stmcc(12);
+    const std::vector<Case> cases = {
+        {"TS, disk with a trigger", {}, ts::StreamType::Mpeg2, false, 1u << 20, {5, 9, 10, 6}},
+        {"S-TMCC, disk", stmcc, ts::StreamType::Arib, false, 0, {5}},
+        {"S-TMCC, disk with a trigger", stmcc, ts::StreamType::Arib, false, 1u << 20, {5, 9, 10, 6}},
+        {"S-TMCC, RAM", stmcc, ts::StreamType::Arib, true, 0, {7, 8}},
+        {"S-TMCC, RAM with a trigger", stmcc, ts::StreamType::Arib, true, 1u << 20, {7, 9, 10, 8}},
+    };
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const recordtest::StreamForm form = recordtest::Stmcc(12);
-        SimRecord rig("record-engine-stmcc", form);
+        SimRecord rig("record-engine-sim", c.form);
         rig.Feed(32u << 20);
         CCardRecordSource source(*rig.sim.card, 10, 10);
         Messages messages;
         CRecordEngine engine(source, messages.Sinks());
         test::TempDir dir;
-        ASSERT_EQ(engine.Start(ts::StreamType::Arib), 0);
+        ASSERT_EQ(engine.Start(c.standard), 0);
         ASSERT_TRUE(rig.Run([&] { return engine.Facts().synced; }));
-        EXPECT_EQ(engine.Facts().type, ts::StreamType::STmcc);
-        EXPECT_EQ(engine.Facts().stmccPeriod, 12u);
+        if (c.form.stmccPeriod) {
+            EXPECT_EQ(engine.Facts().type, ts::StreamType::STmcc);
+            EXPECT_EQ(engine.Facts().stmccPeriod, c.form.stmccPeriod);
+        }
         std::vector<uint8_t> ram(c.ram ? 2u << 20 : 0);
         CaptureSettings s;
         s.targetBytes = 2u << 20;
@@ -248,7 +231,7 @@ TEST(RecordEngine, CaptureOfAnSTmccInputFromTheSimulatedBoardBeginsOnASuperFrame
         s.ram = c.ram;
         s.ramBuffer = ram.data();
         s.ramSize = ram.size();
-        s.path = dir.File("stmcc.trp");
+        s.path = dir.File("capture.trp");
         s.ringPath = dir.File("tmp$$$.trp");
         engine.SetCapture(s);
         engine.RequestCapture();
@@ -258,13 +241,17 @@ TEST(RecordEngine, CaptureOfAnSTmccInputFromTheSimulatedBoardBeginsOnASuperFrame
         }
         ASSERT_TRUE(rig.Run([&] { return !messages.Values(EngineEvent::CaptureEnded).empty(); }));
         const auto file = recordtest::ReadAll(s.path);
-        const int64_t at = recordtest::MatchStream(file, form);
+        const int64_t at = recordtest::MatchStream(file, c.form);
         ASSERT_GE(at, 0) << "not one contiguous slice of the input";
-        EXPECT_EQ(static_cast<uint64_t>(at) % (form.SuperFrameUnits() * form.unit), 0u)
-            << "not a super-frame start";
-        // Two super-frames and a block at most are given up before the start.
-        EXPECT_GT(file.size(), (2u << 20) - 2 * form.SuperFrameUnits() * form.unit - 4096);
-        EXPECT_LE(file.size(), 2u << 20);
+        // Before its first byte a capture gives up less than a packet; an S-TMCC one, which begins on a
+        // super-frame start, two super-frames and a block at most.
+        const uint64_t superFrame = c.form.SuperFrameUnits() * c.form.unit;
+        if (superFrame) {
+            EXPECT_EQ(static_cast<uint64_t>(at) % superFrame, 0u) << "not a super-frame start";
+        }
+        EXPECT_GT(file.size(), s.targetBytes - (superFrame ? 2 * superFrame + 4096 : c.form.unit));
+        EXPECT_LE(file.size(), s.targetBytes);
+        EXPECT_EQ(messages.Values(EngineEvent::Phase), c.phases);
         EXPECT_EQ(rig.sim.Board().GetStats().recordOverflows, 0u);
         EXPECT_EQ(engine.Stop(1), 0);
     }

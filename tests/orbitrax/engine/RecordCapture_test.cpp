@@ -38,6 +38,26 @@ void Script(ScriptedSource& source, CaptureControl& control, Action a) {
     };
 }
 
+// A capture of `target` bytes into "capture.trp" in `dir` (the ring file beside it), through `ram` when
+// one is given.
+CaptureSettings Settings(const test::TempDir& dir, uint64_t target, uint64_t preTrigger,
+                         std::vector<uint8_t>* ram) {
+    CaptureSettings s;
+    s.targetBytes = target;
+    s.preTriggerBytes = preTrigger;
+    s.ram = ram != nullptr;
+    s.ramBuffer = ram ? ram->data() : nullptr;
+    s.ramSize = ram ? ram->size() : 0;
+    s.path = dir.File("capture.trp");
+    s.ringPath = RingFilePath(s.path);
+    return s;
+}
+
+int RunCapture(ScriptedSource& source, const CaptureSettings& s, CaptureControl& control, Recorded& rec) {
+    return s.ram ? RunRamCapture(source, s, control, rec.Sinks())
+                 : RunDiskCapture(source, s, control, rec.Sinks());
+}
+
 struct CaptureCase {
     const char* name;
     bool ram;
@@ -99,17 +119,9 @@ TEST(RecordCapture, TargetIsTheContiguousStreamSliceEndingOrStartingAtTheTrigger
         control.runState = 1;
         Script(source, control, c.action);
         std::vector<uint8_t> ram(c.ram ? c.target : 0);
-        CaptureSettings s;
-        s.targetBytes = c.target;
-        s.preTriggerBytes = c.preTrigger;
-        s.ram = c.ram;
-        s.ramBuffer = c.ram ? ram.data() : nullptr;
-        s.ramSize = ram.size();
-        s.path = dir.File("capture.trp");
-        s.ringPath = RingFilePath(s.path);
+        const CaptureSettings s = Settings(dir, c.target, c.preTrigger, c.ram ? &ram : nullptr);
         Recorded rec;
-        const int rc = c.ram ? RunRamCapture(source, s, control, rec.Sinks()) : RunDiskCapture(source, s, control, rec.Sinks());
-        ASSERT_EQ(rc, kCaptureOk);
+        ASSERT_EQ(RunCapture(source, s, control, rec), kCaptureOk);
 
         const auto file = ReadAll(s.path);
         const int64_t at = MatchStream(file);
@@ -170,20 +182,11 @@ TEST(RecordCapture, AnSTmccCaptureBeginsOnASuperFrameBoundary) {
         control.runState = 1;
         Script(source, control, c.action);
         std::vector<uint8_t> ram(c.ram ? 1 * MiB : 0);
-        CaptureSettings s;
-        s.targetBytes = 1 * MiB;
-        s.preTriggerBytes = c.preTrigger;
-        s.ram = c.ram;
-        s.ramBuffer = c.ram ? ram.data() : nullptr;
-        s.ramSize = ram.size();
-        s.path = dir.File("capture.trp");
-        s.ringPath = RingFilePath(s.path);
+        CaptureSettings s = Settings(dir, 1 * MiB, c.preTrigger, c.ram ? &ram : nullptr);
         s.packetSize = 204;
         s.superFrameUnits = static_cast<uint32_t>(form.SuperFrameUnits());
         Recorded rec;
-        const int rc = c.ram ? RunRamCapture(source, s, control, rec.Sinks())
-                             : RunDiskCapture(source, s, control, rec.Sinks());
-        ASSERT_EQ(rc, kCaptureOk);
+        ASSERT_EQ(RunCapture(source, s, control, rec), kCaptureOk);
 
         const auto file = ReadAll(s.path);
         const int64_t at = MatchStream(file, form);
@@ -333,18 +336,10 @@ TEST(RecordCapture, EveryFailureHasItsCodeAndLeavesNoRingFile) {
         // Captures with a trigger that no one pulls end with a stop after a few wraps.
         Script(source, control, {.triggerAtBlock = 300});
         std::vector<uint8_t> ram(1 * MiB);
-        CaptureSettings s;
-        s.targetBytes = 1 * MiB;
-        s.preTriggerBytes = f.preTrigger;
-        s.ram = f.ram;
-        s.ramBuffer = f.ram ? ram.data() : nullptr;
-        s.ramSize = ram.size();
-        s.path = dir.File("capture.trp");
-        s.ringPath = dir.File("tmp$$$.trp");
+        CaptureSettings s = Settings(dir, 1 * MiB, f.preTrigger, f.ram ? &ram : nullptr);
         f.inject(s, source, dir.Path());
         Recorded rec;
-        const int rc = f.ram ? RunRamCapture(source, s, control, rec.Sinks()) : RunDiskCapture(source, s, control, rec.Sinks());
-        EXPECT_EQ(rc, f.expect);
+        EXPECT_EQ(RunCapture(source, s, control, rec), f.expect);
         EXPECT_EQ(rec.Count(EngineEvent::CaptureEnded), 0) << "a failure is reported by the caller, as code 4";
         EXPECT_FALSE(std::filesystem::exists(s.ringPath));
         EXPECT_FALSE(source.Running());
