@@ -146,6 +146,14 @@ public:
     void SetLastPos(uint64_t last) { m_s.m_lastPos = last; }
     ts::StreamType PlayStreamType() const { return m_playStreamType; }
     ts::StreamType RecordStreamType() const { return m_recordStreamType; }
+    // Record mode's status panes: what the status timer last found of the input (no signal at all, or the
+    // unit size the monitor is synchronised to, 0 while it has none).
+    void SetRecordInputShown(bool noSignal, uint32_t packetSize) {
+        m_recordNoSignal = noSignal;
+        m_recordPacketSize = packetSize;
+    }
+    bool RecordNoSignal() const { return m_recordNoSignal; }
+    uint32_t RecordPacketSize() const { return m_recordPacketSize; }
 
     // ---- Modes and run state ----
     // The frame's mode switch has done the work; the stored m_recordMode follows.
@@ -291,6 +299,8 @@ private:
     ::SystemMode m_systemMode = ::SystemMode::Play;
     ts::StreamType m_playStreamType = ts::StreamType::Arib;
     ts::StreamType m_recordStreamType = ts::StreamType::Arib;
+    bool m_recordNoSignal = false;
+    uint32_t m_recordPacketSize = 0;
     std::string m_currentFile;
     bool m_uptimePassed = false;
     bool m_remoteLockout = false;

@@ -75,6 +75,7 @@ int CRecordController::EnterRecordMode() {
     m_instrument.SetSystemMode(SystemMode::Record);
     m_face.ShowModeMenu(SystemMode::Record);
     m_noSignal = false;
+    m_instrument.SetRecordInputShown(false, 0);
     m_rateText.clear();
     for (orbitrax::StatusPane pane : {orbitrax::kPaneStreamType, orbitrax::kPanePacketSize, orbitrax::kPaneClockSource,
                                       orbitrax::kPaneRate, orbitrax::kPaneRamBuffer})
@@ -266,12 +267,15 @@ void CRecordController::OnStatusTimer() {
     const std::string port = engine.InputPortStatus();
     if (!port.empty()) m_rateText += (m_rateText.empty() ? "" : " ") + port;
     const bool noSignal = rate == 0;
+    uint32_t packetSize = 0;
     if (noSignal) {
         engine.RestartInputDetection();
     } else {
         const orbitrax::InputFacts facts = engine.InputFacts();
         if (facts.synced) m_instrument.SetRecordStreamType(facts.type);
+        if (facts.synced) packetSize = facts.packetSize;
     }
+    m_instrument.SetRecordInputShown(noSignal, packetSize);
     if (noSignal != m_noSignal) platform::Trace("record input: %s", noSignal ? kNoSignalItem : "signal");
     m_noSignal = noSignal;
     for (orbitrax::StatusPane pane :

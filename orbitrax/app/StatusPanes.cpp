@@ -28,8 +28,17 @@ StatusPaneTexts StatusPanesOf(const CInstrument& instrument) {
     const bool record = instrument.IsRecordMode();
     const ts::StreamType type = record ? instrument.RecordStreamType() : instrument.PlayStreamType();
     auto& t = p.text;
-    t[int(StatusPaneIndex::StreamType)] = ts::StreamTypeName(type);
-    if (s.m_packetSize != 0) t[int(StatusPaneIndex::PacketSize)] = std::to_string(s.m_packetSize);
+    if (record) {
+        // Without a signal the input's panes are blank; the packet size is the input's, once it is known.
+        if (!instrument.RecordNoSignal()) {
+            t[int(StatusPaneIndex::StreamType)] = ts::StreamTypeName(type);
+            if (instrument.RecordPacketSize() != 0)
+                t[int(StatusPaneIndex::PacketSize)] = std::to_string(instrument.RecordPacketSize());
+        }
+    } else {
+        t[int(StatusPaneIndex::StreamType)] = ts::StreamTypeName(type);
+        if (s.m_packetSize != 0) t[int(StatusPaneIndex::PacketSize)] = std::to_string(s.m_packetSize);
+    }
     if (!record) {
         t[int(StatusPaneIndex::ClockSource)] = ClockSourceText(s.m_clockSource);
         if (instrument.PlayStreamType() != ts::StreamType::PartialTs) {

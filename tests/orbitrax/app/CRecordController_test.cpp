@@ -255,6 +255,7 @@ TEST(RecordController, StatusTimerShowsTheInputInTheTreeAsItChanges) {
     ASSERT_FALSE(r.face.inputs.empty());
     EXPECT_EQ(RenderDescription(r.face.inputs.back()), "M-TMCC\n  TSID:0x40F1, TC8PSK/48\n");
     EXPECT_EQ(r.instrument.RecordStreamType(), ts::StreamType::MTmcc);
+    EXPECT_EQ(r.instrument.RecordPacketSize(), 204u);
 
     // A new configuration on the input is shown at the next tick.
     f.tmcc.ts[0] = {.tsId = 0x40F1, .slotCount = 24, .firstModulation = 7, .firstSlots = 24};
@@ -272,4 +273,5 @@ TEST(RecordController, StatusTimerShowsTheInputInTheTreeAsItChanges) {
     r.engine.rate = 0;
     r.record.OnStatusTimer();
     EXPECT_EQ(RenderDescription(r.face.inputs.back()), "No Signal\n");
+    EXPECT_TRUE(r.instrument.RecordNoSignal()) << "the status panes of the input are cleared";
 }

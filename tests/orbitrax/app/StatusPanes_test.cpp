@@ -29,21 +29,46 @@ TEST(StatusPanes, TextsFollowTheModeTheFileAndTheSettings) {
         ModeIcon mode;
     };
     const Case cases[] = {
-        {"a TS in Play mode", [](CInstrument&) {}, {"ARIB", "188", "INTERNAL", "27.000000Mbps", "", "", ""}, ModeIcon::PlayDisk},
+        {"a TS in Play mode",
+         [](CInstrument&) {},
+         {"ARIB", "188", "INTERNAL", "27.000000Mbps", "", "", ""},
+         ModeIcon::PlayDisk},
         {"an external reference, 204 bytes",
-         [](CInstrument& i) { i.SetClockSource(ClockSource::ExtRef10MHz), i.SetPacketSize(204), i.SetRate(1, 2); },
-         {"ARIB", "204", "EXT REF", "13.500000Mbps", "", "", ""}, ModeIcon::PlayDisk},
-        {"a parallel clock", [](CInstrument& i) { i.SetClockSource(ClockSource::ExtParallel); },
-         {"ARIB", "188", "EXT P CLK", "27.000000Mbps", "", "", ""}, ModeIcon::PlayDisk},
+         [](CInstrument& i) {
+             i.SetClockSource(ClockSource::ExtRef10MHz), i.SetPacketSize(204), i.SetRate(1, 2);
+         },
+         {"ARIB", "204", "EXT REF", "13.500000Mbps", "", "", ""},
+         ModeIcon::PlayDisk},
+        {"a parallel clock",
+         [](CInstrument& i) { i.SetClockSource(ClockSource::ExtParallel); },
+         {"ARIB", "188", "EXT P CLK", "27.000000Mbps", "", "", ""},
+         ModeIcon::PlayDisk},
         {"a Non TS file",
-         [](CInstrument& i) { i.SetPlayStreamType(ts::StreamType::NonTs), i.SetPacketSize(0), i.SetClockSource(ClockSource::ExtSerial); },
-         {"NON TS", "", "EXT S CLK", "27.000000Mbps", "", "", ""}, ModeIcon::PlayDisk},
+         [](CInstrument& i) {
+             i.SetPlayStreamType(ts::StreamType::NonTs), i.SetPacketSize(0),
+                 i.SetClockSource(ClockSource::ExtSerial);
+         },
+         {"NON TS", "", "EXT S CLK", "27.000000Mbps", "", "", ""},
+         ModeIcon::PlayDisk},
         {"a PartialTS file has no rate",
          [](CInstrument& i) { i.SetPlayStreamType(ts::StreamType::PartialTs), i.SetPacketSize(192); },
-         {"PartialTS", "192", "INTERNAL", "", "", "", ""}, ModeIcon::PlayDisk},
-        {"Record mode shows the record standard",
+         {"PartialTS", "192", "INTERNAL", "", "", "", ""},
+         ModeIcon::PlayDisk},
+        {"Record mode shows the record standard and the input's packet size",
+         [](CInstrument& i) {
+             i.SetRecordMode(true), i.SetRecordStreamType(ts::StreamType::MTmcc),
+                 i.SetRecordInputShown(false, 204);
+         },
+         {"M-TMCC", "204", "", "", "", "", ""},
+         ModeIcon::RecordDisk},
+        {"Record mode before the input is known: no packet size",
          [](CInstrument& i) { i.SetRecordMode(true), i.SetRecordStreamType(ts::StreamType::Dvb); },
-         {"DVB", "188", "", "", "", "", ""}, ModeIcon::RecordDisk},
+         {"DVB", "", "", "", "", "", ""},
+         ModeIcon::RecordDisk},
+        {"Record mode without a signal: the input's panes are blank",
+         [](CInstrument& i) { i.SetRecordMode(true), i.SetRecordInputShown(true, 0); },
+         {"", "", "", "", "", "", ""},
+         ModeIcon::RecordDisk},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
