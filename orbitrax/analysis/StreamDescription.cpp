@@ -100,11 +100,11 @@ std::string Layers(const TsSlotRecord& r) {
     return s;
 }
 
-// The root in Record mode names the kind of input only.
+// The root in Record mode names the kind of input only (with the S-TMCC layers, once they are known).
 std::string InputRootText(ts::StreamType format, const TmccSummary& tmcc) {
     switch (format) {
         case ts::StreamType::STmcc:
-            return "S-TMCC  " + Layers(tmcc.ts[0]);
+            return tmcc.numberOfTs == 0 ? "S-TMCC" : "S-TMCC  " + Layers(tmcc.ts[0]);
         case ts::StreamType::IsdbT:
             return "ISDB-T";
         case ts::StreamType::MTmcc:

@@ -215,6 +215,9 @@ TEST(StreamDescription, RootTextsOfTheIsdbFormats) {
         DescribeInput(ts::StreamType::STmcc, {noEntries, noPrograms, -1}, stmcc.analysis.Tmcc(), o.numeric)
             .rootText,
         "S-TMCC  QPSK(5/6)/3");
+    EXPECT_EQ(DescribeInput(ts::StreamType::STmcc, {noEntries, noPrograms, -1}, {}, o.numeric).rootText,
+              "S-TMCC")
+        << "no record decoded yet";
     EXPECT_EQ(DescribeInput(ts::StreamType::IsdbT, {noEntries, noPrograms, -1}, {}, o.numeric).rootIcon, 64);
 
     Analysed isdbt;
