@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "hwsim/TimingThread.h"
+#include "platform/ThreadName.h"
 
 namespace hwsim {
 
@@ -63,6 +64,7 @@ void DatagramPacer::SendAll(std::deque<Item>& items) {
 }
 
 void DatagramPacer::Run() {
+    platform::SetCurrentThreadName("port-pacer");
     BecomeTimingThread(11);
     std::deque<Item> due;
     std::unique_lock<std::mutex> g(m_lock);

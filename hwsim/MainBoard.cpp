@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "hwsim/TimingThread.h"
+#include "platform/ThreadName.h"
 
 namespace hwsim {
 
@@ -341,6 +342,7 @@ void MainBoard::RealTimeLoop() {
     // port's datagrams carry their own times and a pacing port sends each at its time, kPaceLeadNs after
     // its bytes left the FIFO (DatagramPacer), so this thread's own lateness up to that lead does not
     // reach the output and it need not wake for every datagram.
+    platform::SetCurrentThreadName("board-clock");
     BecomeTimingThread(10);
     int64_t last = MonotonicNs();
     int64_t offset = last - static_cast<int64_t>(Now());  // wall clock minus board time
