@@ -337,8 +337,13 @@ uint64_t MainBoard::Now() const {
     return m_now;
 }
 
+int64_t MainBoard::RealTimeStep() const {
+    std::lock_guard<std::mutex> g(m_lock);
+    return m_fifoControl == kFifoRecordRun ? kRecordStepNs : kRealTimeStepNs;
+}
+
 void MainBoard::RealTimeLoop() {
-    // Board time follows the wall clock in steps of kRealTimeStepNs, to absolute deadlines. The play
+    // Board time follows the wall clock in steps of RealTimeStep(), to absolute deadlines. The play
     // port's datagrams carry their own times and a pacing port sends each at its time, kPaceLeadNs after
     // its bytes left the FIFO (DatagramPacer), so this thread's own lateness up to that lead does not
     // reach the output and it need not wake for every datagram.
@@ -349,10 +354,11 @@ void MainBoard::RealTimeLoop() {
     m_paceClock->SetOffset(offset + kPaceLeadNs);
     int64_t deadline = last;
     while (!m_realTimeStop) {
-        deadline += kRealTimeStepNs;
+        const int64_t stepNs = RealTimeStep();
+        deadline += stepNs;
         SleepUntilNs(deadline);
         const int64_t now = MonotonicNs();
-        if (now - deadline > kRealTimeStepNs) deadline = now;  // late by more than a step: start again from now
+        if (now - deadline > stepNs) deadline = now;  // late by more than a step: start again from now
         const uint64_t ns = static_cast<uint64_t>(now - last);
         last = now;
         // A short stall of this thread (the host busy for some milliseconds) is caught up, so the
