@@ -38,6 +38,11 @@ DatagramPacer::~DatagramPacer() {
 }
 
 void DatagramPacer::Push(const uint8_t* data, std::size_t size, uint64_t boardNs) {
+    std::vector<uint8_t> bytes(data, data + size);
+    Push(bytes, boardNs);
+}
+
+void DatagramPacer::Push(std::vector<uint8_t>& bytes, uint64_t boardNs) {
     bool wake;
     {
         std::lock_guard<std::mutex> g(m_lock);
@@ -46,13 +51,12 @@ void DatagramPacer::Push(const uint8_t* data, std::size_t size, uint64_t boardNs
             m_queue.pop_front();
             ++m_dropped;
         }
-        std::vector<uint8_t> bytes;
+        m_queue.push_back(Item{boardNs, std::move(bytes)});
+        bytes.clear();
         if (!m_spare.empty()) {
-            bytes = std::move(m_spare.back());
+            bytes.swap(m_spare.back());
             m_spare.pop_back();
         }
-        bytes.assign(data, data + size);
-        m_queue.push_back(Item{boardNs, std::move(bytes)});
         wake = m_idle;
         m_idle = false;
     }

@@ -35,7 +35,10 @@ public:
     DatagramPacer(const DatagramPacer&) = delete;
     DatagramPacer& operator=(const DatagramPacer&) = delete;
 
-    void Push(const uint8_t* data, std::size_t size, uint64_t boardNs);
+    // Takes the datagram held in `bytes`, which is left with a spare buffer (of a datagram sent
+    // before) to build the next one in: no copy on the way.
+    void Push(std::vector<uint8_t>& bytes, uint64_t boardNs);
+    void Push(const uint8_t* data, std::size_t size, uint64_t boardNs);  // a copy of the bytes
     uint64_t Dropped() const;
 
 private:
