@@ -6,11 +6,15 @@ namespace hwsim {
 
 namespace {
 
+// The trackers' step: a microsecond, after larger ones at first so that they learn a machine within a
+// few hundred wake-ups (a couple of seconds at 1 Mbit/s) instead of thousands.
 constexpr double kStepNs = 1000;
+constexpr double kFirstStepNs = 64'000;
+constexpr double kStepHalvings = 8;  // wake-ups until the step is half the first
 
 // Follows the q-quantile of a stream: up by q steps for a sample above it, down by 1 - q below.
-void Track(double& value, double q, double sample) {
-    value += sample > value ? q * kStepNs : -(1 - q) * kStepNs;
+void Track(double& value, double q, double sample, double step) {
+    value += sample > value ? q * step : -(1 - q) * step;
     value = std::max(value, 0.0);
 }
 
@@ -32,8 +36,10 @@ int64_t WakeLead::For(int64_t gapNs) const {
 
 void WakeLead::Woke(int64_t latenessNs) {
     const double x = static_cast<double>(latenessNs);
-    Track(m_median, 0.5, x);
-    Track(m_high, kHighQuantile, x);
+    const double step = std::max(kStepNs, kFirstStepNs * kStepHalvings / (kStepHalvings + m_wakeUps));
+    Track(m_median, 0.5, x, step);
+    Track(m_high, kHighQuantile, x, step);
+    ++m_wakeUps;
 }
 
 }  // namespace hwsim

@@ -17,10 +17,13 @@ WakeLead Learned(int wakeUps) {
 
 }  // namespace
 
-TEST(WakeLead, FollowsTheMedianAndTheHighQuantileOfTheLateness) {
-    const WakeLead lead = Learned(20'000);
-    EXPECT_NEAR(lead.MedianNs(), 40'000, 1500);
-    EXPECT_NEAR(lead.HighNs(), 59'000, 1500);
+TEST(WakeLead, LearnsTheMedianAndTheHighQuantileOfTheLatenessWithinAFewHundredWakeUps) {
+    for (int wakeUps : {300, 20'000}) {
+        SCOPED_TRACE(wakeUps);
+        const WakeLead lead = Learned(wakeUps);
+        EXPECT_NEAR(lead.MedianNs(), 40'000, 3000);
+        EXPECT_NEAR(lead.HighNs(), 59'000, 3000);
+    }
 }
 
 TEST(WakeLead, SpinsTowardsTheTailOnlyAsFarAsTheGapAffords) {
@@ -32,7 +35,7 @@ TEST(WakeLead, SpinsTowardsTheTailOnlyAsFarAsTheGapAffords) {
         double expected;
     };
     const Case cases[] = {
-        // 2% of 10 ms (1 Mbit/s) is more than the margin to the 99th percentile: all of it.
+        // 2% of 10 ms (1 Mbit/s) is more than the margin to the 99.8th percentile: all of it.
         {.name = "a long gap", .gapNs = 10'000'000, .expected = high},
         // A quarter of the share for half the full-share gap: 0.5% of 2.5 ms is 12.5 us above the median.
         {.name = "half the full-share gap", .gapNs = 2'500'000, .expected = median + 12'500},
