@@ -156,6 +156,7 @@ void MainBoard::Write32(int space, uint32_t offset, uint32_t value) {
         } else if (value == kFifoArm) {
             m_ready = true;
         } else if (recordStarts) {
+            m_stepCv.notify_all();
             // The board takes its input from the moment the record FIFO runs; what a network port queued
             // meanwhile is no part of it.
             m_stats.staleInputBytes += m_recordPort->DiscardPending();
@@ -356,8 +357,16 @@ void MainBoard::RealTimeLoop() {
     while (!m_realTimeStop) {
         const int64_t stepNs = RealTimeStep();
         deadline += stepNs;
-        SleepUntilNs(deadline);
+        {
+            // A record that starts (or a stop) ends a long step at once.
+            std::unique_lock<std::mutex> g(m_lock);
+            m_stepCv.wait_until(
+                g, std::chrono::steady_clock::time_point(std::chrono::nanoseconds(deadline)), [&] {
+                    return m_realTimeStop || (stepNs > kRecordStepNs && m_fifoControl == kFifoRecordRun);
+                });
+        }
         const int64_t now = MonotonicNs();
+        if (now < deadline) deadline = now;
         if (now - deadline > stepNs) deadline = now;  // late by more than a step: start again from now
         const uint64_t ns = static_cast<uint64_t>(now - last);
         last = now;
@@ -391,7 +400,11 @@ void MainBoard::StopRealTime() {
     std::lock_guard<std::mutex> control(m_realTimeControl);
     if (!m_realTime.joinable())
         return;
-    m_realTimeStop = true;
+    {
+        std::lock_guard<std::mutex> g(m_lock);
+        m_realTimeStop = true;
+    }
+    m_stepCv.notify_all();
     m_realTime.join();
     std::lock_guard<std::mutex> g(m_lock);
     m_realTimeOn = false;

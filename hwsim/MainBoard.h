@@ -176,6 +176,7 @@ private:
     std::mutex m_realTimeControl;  // serialises StartRealTime() and StopRealTime()
     bool m_realTimeOn = false;
     std::atomic<bool> m_realTimeStop{false};
+    std::condition_variable m_stepCv;  // ends the clock thread's step early (with m_lock)
     std::thread m_realTime;
     std::shared_ptr<PaceClock> m_paceClock = std::make_shared<PaceClock>();
 };
