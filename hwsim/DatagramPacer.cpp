@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "hwsim/TimingThread.h"
+#include "platform/ThreadName.h"
 
 namespace hwsim {
 
@@ -10,6 +11,14 @@ namespace {
 
 // The longest single sleep: a stop is seen at least this often.
 constexpr int64_t kMaxSleepNs = 20'000'000;
+
+void CpuRelax() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#elif defined(__aarch64__)
+    asm volatile("yield");
+#endif
+}
 
 }  // namespace
 
@@ -29,6 +38,11 @@ DatagramPacer::~DatagramPacer() {
 }
 
 void DatagramPacer::Push(const uint8_t* data, std::size_t size, uint64_t boardNs) {
+    std::vector<uint8_t> bytes(data, data + size);
+    Push(bytes, boardNs);
+}
+
+void DatagramPacer::Push(std::vector<uint8_t>& bytes, uint64_t boardNs) {
     bool wake;
     {
         std::lock_guard<std::mutex> g(m_lock);
@@ -37,13 +51,12 @@ void DatagramPacer::Push(const uint8_t* data, std::size_t size, uint64_t boardNs
             m_queue.pop_front();
             ++m_dropped;
         }
-        std::vector<uint8_t> bytes;
+        m_queue.push_back(Item{boardNs, std::move(bytes)});
+        bytes.clear();
         if (!m_spare.empty()) {
-            bytes = std::move(m_spare.back());
+            bytes.swap(m_spare.back());
             m_spare.pop_back();
         }
-        bytes.assign(data, data + size);
-        m_queue.push_back(Item{boardNs, std::move(bytes)});
         wake = m_idle;
         m_idle = false;
     }
@@ -63,6 +76,7 @@ void DatagramPacer::SendAll(std::deque<Item>& items) {
 }
 
 void DatagramPacer::Run() {
+    platform::SetCurrentThreadName("port-pacer");
     BecomeTimingThread(11);
     std::deque<Item> due;
     std::unique_lock<std::mutex> g(m_lock);
@@ -77,14 +91,30 @@ void DatagramPacer::Run() {
         const int64_t at = static_cast<int64_t>(m_queue.front().boardNs) + offset;
         int64_t now = MonotonicNs();
         if (at > now) {
-            // One absolute sleep, no spinning and no early wake-up: on the virtual machines measured, a
-            // final spin or a second short sleep bought a few microseconds of the median wake-up
-            // latency (which the receiver's clock absorbs as a constant) and nothing of its tail, for
-            // twice the CPU at the low rates.
+            // An absolute sleep to the datagram's time less the lead, and a spin on the clock for what
+            // is left (WakeLead). When the sleep would be shorter than the lead (the wake-up before was
+            // late, or the datagrams come thick), the rest is spun if the spin budget covers it and
+            // slept as a whole if not: a sleep that short ends when the lead has begun or at once, and
+            // a spin in place of every sleep would cost more than the sleeps at the highest rates.
+            const int64_t gap = at - m_lastDue;
+            int64_t wake = at - m_lead.For(gap);
+            if (wake - now < at - wake) wake = at - now <= WakeLead::SpinBudget(gap) ? now : at;
             g.unlock();
-            SleepUntilNs(std::min(at, now + kMaxSleepNs));
+            if (wake > now) {
+                const int64_t target = std::min(wake, now + kMaxSleepNs);
+                SleepUntilNs(target);
+                now = MonotonicNs();
+                m_lead.Woke(now - target);
+                if (target < wake) {  // a part of a long wait: the queue may have news
+                    g.lock();
+                    continue;
+                }
+            }
+            while (now < at) {
+                CpuRelax();
+                now = MonotonicNs();
+            }
             g.lock();
-            continue;
         }
         // Everything due by now goes, in order, outside the lock so that Push never waits for a send.
         now = MonotonicNs();
@@ -92,6 +122,7 @@ void DatagramPacer::Run() {
             due.push_back(std::move(m_queue.front()));
             m_queue.pop_front();
         }
+        if (!due.empty()) m_lastDue = static_cast<int64_t>(due.back().boardNs) + offset;
         g.unlock();
         for (Item& i : due) m_send(i.bytes.data(), i.bytes.size(), i.boardNs);
         g.lock();

@@ -2,8 +2,8 @@
 // Sends datagrams at their own times, on a thread of its own: the board hands each one over (with the
 // board time its last byte left the FIFO) as it completes, and this thread sends it when the wall clock
 // reaches that time on the board's PaceClock. The thread does nothing else, takes no lock of the board's
-// and sleeps to an absolute deadline between datagrams, so a datagram leaves within a wake-up's
-// latency of its time whatever the board's clock thread, the pump or the engine are doing.
+// and sleeps to an absolute deadline between datagrams (spinning the last part, WakeLead), so a
+// datagram leaves close to its time whatever the board's clock thread, the pump or the engine are doing.
 //
 // The thread asks for a real-time policy where the system grants it, else the highest priority it may
 // have. Push never blocks on a send; a queue that grows past kMaxQueued (the thread has not run for
@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "hwsim/StreamPort.h"
+#include "hwsim/WakeLead.h"
 
 namespace hwsim {
 
@@ -34,7 +35,10 @@ public:
     DatagramPacer(const DatagramPacer&) = delete;
     DatagramPacer& operator=(const DatagramPacer&) = delete;
 
-    void Push(const uint8_t* data, std::size_t size, uint64_t boardNs);
+    // Takes the datagram held in `bytes`, which is left with a spare buffer (of a datagram sent
+    // before) to build the next one in: no copy on the way.
+    void Push(std::vector<uint8_t>& bytes, uint64_t boardNs);
+    void Push(const uint8_t* data, std::size_t size, uint64_t boardNs);  // a copy of the bytes
     uint64_t Dropped() const;
 
 private:
@@ -54,6 +58,8 @@ private:
     bool m_stop = false;
     bool m_idle = false;  // the thread waits for a datagram (and is woken by the next Push)
     uint64_t m_dropped = 0;
+    WakeLead m_lead;        // the pacer thread's own
+    int64_t m_lastDue = 0;  // the wall time the last datagram sent was due
     std::thread m_thread;
 };
 

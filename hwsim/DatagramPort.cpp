@@ -26,24 +26,23 @@ void DatagramPort::Write(const uint8_t* data, std::size_t size) {
         data += take;
         size -= take;
         m_scheduledBytes += take;
-        if (m_pending.size() == m_datagram) {
-            Complete(m_pending.data(), m_pending.size());
-            m_pending.clear();
-        }
+        if (m_pending.size() == m_datagram) CompletePending();
     }
 }
 
-void DatagramPort::Complete(const uint8_t* payload, std::size_t size) {
+void DatagramPort::CompletePending() {
     const uint64_t boardNs = m_scheduled ? m_schedule.TimeOf(m_scheduledBytes) : m_timeNs;
-    if (m_pacer)
-        m_pacer->Push(payload, size, boardNs);
-    else
-        SendPayload(payload, size, boardNs);
+    if (m_pacer) {
+        m_pacer->Push(m_pending, boardNs);  // hands the buffer over and takes a spare one back
+        m_pending.reserve(m_datagram);
+    } else {
+        SendPayload(m_pending.data(), m_pending.size(), boardNs);
+    }
+    m_pending.clear();
 }
 
 void DatagramPort::Flush() {
-    if (!m_pending.empty()) Complete(m_pending.data(), m_pending.size());
-    m_pending.clear();
+    if (!m_pending.empty()) CompletePending();
 }
 
 void DatagramPort::SetTime(uint64_t ns) {

@@ -46,7 +46,7 @@ protected:
     void Deliver(const uint8_t* data, std::size_t size);
 
 private:
-    void Complete(const uint8_t* payload, std::size_t size);
+    void CompletePending();  // m_pending is a whole datagram (or the last part of the output)
 
     std::size_t m_maxPayload;
     std::size_t m_datagram = 1316;

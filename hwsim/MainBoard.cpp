@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "hwsim/TimingThread.h"
+#include "platform/ThreadName.h"
 
 namespace hwsim {
 
@@ -155,6 +156,7 @@ void MainBoard::Write32(int space, uint32_t offset, uint32_t value) {
         } else if (value == kFifoArm) {
             m_ready = true;
         } else if (recordStarts) {
+            m_stepCv.notify_all();
             // The board takes its input from the moment the record FIFO runs; what a network port queued
             // meanwhile is no part of it.
             m_stats.staleInputBytes += m_recordPort->DiscardPending();
@@ -336,21 +338,36 @@ uint64_t MainBoard::Now() const {
     return m_now;
 }
 
+int64_t MainBoard::RealTimeStep() const {
+    std::lock_guard<std::mutex> g(m_lock);
+    return m_fifoControl == kFifoRecordRun ? kRecordStepNs : kRealTimeStepNs;
+}
+
 void MainBoard::RealTimeLoop() {
-    // Board time follows the wall clock in steps of kRealTimeStepNs, to absolute deadlines. The play
+    // Board time follows the wall clock in steps of RealTimeStep(), to absolute deadlines. The play
     // port's datagrams carry their own times and a pacing port sends each at its time, kPaceLeadNs after
     // its bytes left the FIFO (DatagramPacer), so this thread's own lateness up to that lead does not
     // reach the output and it need not wake for every datagram.
+    platform::SetCurrentThreadName("board-clock");
     BecomeTimingThread(10);
     int64_t last = MonotonicNs();
     int64_t offset = last - static_cast<int64_t>(Now());  // wall clock minus board time
     m_paceClock->SetOffset(offset + kPaceLeadNs);
     int64_t deadline = last;
     while (!m_realTimeStop) {
-        deadline += kRealTimeStepNs;
-        SleepUntilNs(deadline);
+        const int64_t stepNs = RealTimeStep();
+        deadline += stepNs;
+        {
+            // A record that starts (or a stop) ends a long step at once.
+            std::unique_lock<std::mutex> g(m_lock);
+            m_stepCv.wait_until(
+                g, std::chrono::steady_clock::time_point(std::chrono::nanoseconds(deadline)), [&] {
+                    return m_realTimeStop || (stepNs > kRecordStepNs && m_fifoControl == kFifoRecordRun);
+                });
+        }
         const int64_t now = MonotonicNs();
-        if (now - deadline > kRealTimeStepNs) deadline = now;  // late by more than a step: start again from now
+        if (now < deadline) deadline = now;
+        if (now - deadline > stepNs) deadline = now;  // late by more than a step: start again from now
         const uint64_t ns = static_cast<uint64_t>(now - last);
         last = now;
         // A short stall of this thread (the host busy for some milliseconds) is caught up, so the
@@ -383,7 +400,11 @@ void MainBoard::StopRealTime() {
     std::lock_guard<std::mutex> control(m_realTimeControl);
     if (!m_realTime.joinable())
         return;
-    m_realTimeStop = true;
+    {
+        std::lock_guard<std::mutex> g(m_lock);
+        m_realTimeStop = true;
+    }
+    m_stepCv.notify_all();
     m_realTime.join();
     std::lock_guard<std::mutex> g(m_lock);
     m_realTimeOn = false;

@@ -5,10 +5,10 @@
 //
 // Board time moves only through Advance(): in virtual time the caller advances it (a test of minutes of
 // playout takes milliseconds, and byte counts are exact); in real time a board thread advances it by the
-// elapsed wall-clock time every five milliseconds, and a paced play port sends each datagram at its own
-// time on the wall clock, a fixed lead after its bytes left the FIFO. In virtual time, a rate tick whose interrupt is
-// enabled waits (in real time, bounded) until the driver's handler has acknowledged it, so that every
-// tick is seen by the handler as it would be on the instrument.
+// elapsed wall-clock time every 20 ms (5 ms while recording), and a paced play port sends each datagram
+// at its own time on the wall clock, a fixed lead after its bytes left the FIFO. In virtual time, a rate
+// tick whose interrupt is enabled waits (in real time, bounded) until the driver's handler has
+// acknowledged it, so that every tick is seen by the handler as it would be on the instrument.
 
 #include <atomic>
 #include <condition_variable>
@@ -30,10 +30,12 @@ class MainBoard {
 public:
     static constexpr std::size_t kFifoSize = 8u << 20;
     static constexpr uint64_t kTickNs = 100'000'000;  // the rate tick: a tenth of a second
-    // Real time: the clock thread's step, and how long after its bytes left the FIFO a paced port sends
-    // a datagram (more than a step, with room for the clock thread to be late).
-    static constexpr int64_t kRealTimeStepNs = 5'000'000;
-    static constexpr int64_t kPaceLeadNs = 15'000'000;
+    // Real time: the clock thread's step (shorter while the record FIFO runs, so that a network input
+    // is taken in before the socket's queue fills), and how long after its bytes left the FIFO a paced
+    // port sends a datagram (more than a step, with room for the clock thread to be late).
+    static constexpr int64_t kRealTimeStepNs = 20'000'000;
+    static constexpr int64_t kRecordStepNs = 5'000'000;
+    static constexpr int64_t kPaceLeadNs = 30'000'000;
 
     // Resolves a bus address of locked host memory (nullptr when the range is not locked).
     using HostMemory = std::function<uint8_t*(uint64_t busAddress, std::size_t size)>;
@@ -118,6 +120,7 @@ private:
     uint32_t LevelRegister(const ByteFifo& fifo, bool ready) const;
     void WaitWhileHung(int space);
     void RealTimeLoop();
+    int64_t RealTimeStep() const;
 
     std::shared_ptr<ClockModel> m_clock;
     uint32_t m_identity;
@@ -173,6 +176,7 @@ private:
     std::mutex m_realTimeControl;  // serialises StartRealTime() and StopRealTime()
     bool m_realTimeOn = false;
     std::atomic<bool> m_realTimeStop{false};
+    std::condition_variable m_stepCv;  // ends the clock thread's step early (with m_lock)
     std::thread m_realTime;
     std::shared_ptr<PaceClock> m_paceClock = std::make_shared<PaceClock>();
 };

@@ -1,5 +1,7 @@
 #include "hwsim/PciBus.h"
 
+#include "platform/ThreadName.h"
+
 namespace hwsim {
 
 namespace {
@@ -206,6 +208,7 @@ BusStatus PciBus::EnableInterrupt(uintptr_t handle, int ackSpace, uint32_t ackOf
     Interrupt* raw = irq.get();
     raw->attached(true);
     raw->thread = std::thread([raw, read, write, ackSpace, ackOffset, handler = std::move(handler)] {
+        platform::SetCurrentThreadName("interrupt");
         while (!raw->stop) {
             if (!raw->wait(raw->stop, 100))
                 continue;

@@ -17,9 +17,16 @@ time and fits time against bytes: rate error in ppm, |deviation| from the fitted
 The CPU column is the sender's whole process tree (user + system time over the measured window, % of one
 core); the load column the 1-minute load average at the end of each measurement.
 
+Goals, judged per round for each sender of ours: rate error within +-2 ppm; p99 below 100 us and below
+every peer's p99; the worst deviation no larger than the best peer's; and CPU at most 5 % of a core at
+10 Mbit/s and below, 15 % at 250 Mbit/s and above (the rates between are not judged on CPU). The load
+of the machine is printed with every measurement and with every goal that was missed: on a shared
+machine a busy neighbour shows in the deviations first.
+
 Usage: peers_pacing.py [--rounds N] [--seconds S] [--rates R,R,...] [--senders a,b,...] [--before PATH]
        (ORBITRAX_BIN: the program, default build/orbitrax/app/orbitrax; files are cached in
-       build/bench-data/peers_pacing)
+       build/bench-data/peers_pacing). The default rates are 1, 2, 10, 38.785317, 80, 200 and 250 Mbit/s,
+       two rounds of 10 s: about 13 minutes, 16 with --before.
 """
 
 import argparse
@@ -43,6 +50,19 @@ WARMUP = 1.5
 CLK_TCK = os.sysconf("SC_CLK_TCK")
 SENDERS = ["orbitrax", "tsplay", "multicat", "orbitrax-unpriv"]
 PEERS = ["tsplay", "multicat"]
+RATES = "1,2,10,38.785317,80,200,250"
+# CPU goals, % of one core for the whole process: (up to this rate in bit/s, at most), and from a rate on.
+CPU_LOW = (10_000_000, 5.0)
+CPU_HIGH = (250_000_000, 15.0)
+
+
+def cpu_limit(rate_bps):
+    """The CPU goal at this rate, or None where the goals say nothing."""
+    if rate_bps <= CPU_LOW[0]:
+        return CPU_LOW[1]
+    if rate_bps >= CPU_HIGH[0]:
+        return CPU_HIGH[1]
+    return None
 
 
 def make_file(rate_bps, seconds):
@@ -179,7 +199,7 @@ def main():
     ap = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     ap.add_argument("--rounds", type=int, default=2)
     ap.add_argument("--seconds", type=float, default=10.0)
-    ap.add_argument("--rates", default="2,10,38.785317,80,200", help="Mbit/s")
+    ap.add_argument("--rates", default=RATES, help="Mbit/s")
     ap.add_argument("--senders", default=",".join(SENDERS))
     ap.add_argument("--before", help="another build of orbitrax, measured as the sender 'before'")
     a = ap.parse_args()
@@ -196,6 +216,8 @@ def main():
     rates = [round(float(r) * 1e6) for r in a.rates.split(",")]
     print(f"peers_pacing: {a.rounds} rounds of {a.seconds:g} s (after {WARMUP:g} s warm-up) per sender and rate; "
           f"{os.cpu_count()} CPUs; {subprocess.run(['uptime'], capture_output=True, text=True).stdout.strip()}")
+    if load1() >= 0.5:
+        print(f"  the load is {load1():.2f}: other work on this machine will show in the figures")
     results = {}
     with tempfile.TemporaryDirectory() as tmp:
         files = {r: make_file(r, WARMUP + a.seconds + 4) for r in rates}
@@ -222,7 +244,9 @@ def main():
             print(f"| {r / 1e6:g} | {s} | {cell('ppm', '{:+.2f}')} | {cell('p99_us', '{:.0f}')} | "
                   f"{cell('max_us', '{:.0f}')} | {cell('p50_us', '{:.1f}')} | {cpu} | {load} |")
 
-    print("\nGoals per round: |ppm| <= 2; p99 < 100 us and below every peer's p99; max <= the best peer's max")
+    print("\nGoals per round: |ppm| <= 2; p99 < 100 us and below every peer's p99; max <= the best peer's max; "
+          f"CPU <= {CPU_LOW[1]:g} % at {CPU_LOW[0] / 1e6:g} Mbit/s and below, <= {CPU_HIGH[1]:g} % at "
+          f"{CPU_HIGH[0] / 1e6:g} Mbit/s and above")
     for s in [x for x in senders if x not in PEERS]:
         met_all = True
         for r in rates:
@@ -233,11 +257,15 @@ def main():
                 p99_ok = num(me, "p99_us") < 100
                 p99_peers_ok = all(num(me, "p99_us") < num(p, "p99_us") for p in peers)
                 max_ok = not peers or num(me, "max_us") <= min(num(p, "max_us") for p in peers)
+                limit = cpu_limit(r)
+                cpu_ok = limit is None or me.get("cpu", float("nan")) <= limit
                 missed = [n for n, ok in (("ppm", ppm_ok), ("p99 < 100 us", p99_ok), ("p99 < peers'", p99_peers_ok),
-                                          ("max <= best peer's", max_ok)) if not ok]
+                                          ("max <= best peer's", max_ok),
+                                          (f"CPU <= {limit:g} %" if limit else "", cpu_ok)) if not ok]
                 met_all &= not missed
                 if missed:
-                    print(f"  {s} {r / 1e6:g} Mbit/s round {k + 1}: not met: {', '.join(missed)}")
+                    print(f"  {s} {r / 1e6:g} Mbit/s round {k + 1}: not met: {', '.join(missed)} "
+                          f"(load {me['load']:.2f})")
         print(f"  {s}: {'all goals met' if met_all else 'goals not all met'}")
     print(f"\nload at the end: {subprocess.run(['uptime'], capture_output=True, text=True).stdout.strip()}")
 

@@ -71,6 +71,11 @@ struct CardTimings {
     int stopTimeoutMs = 30000;       // StopPump's wait for its thread
     int pumpStartTimeoutMs = 10000;  // StartPump's wait for the thread's start signal
     int pollMicroseconds = 1000;     // pause between polls of a FIFO level or transfer flag
+    // The play pump's pause while the FIFO has no room for a block (0: pollMicroseconds). The FIFO
+    // holds a quarter of a second even at 250 Mbit/s and the board drains it in steps of milliseconds,
+    // so a look every 20 ms keeps it as good as full for a twentieth of the wake-ups of polling every
+    // millisecond. A stop ends the pause at once.
+    int fullFifoWaitMs = 20;
 };
 
 // Where the library's log lines and error beeps go (the program routes them to its trace and sound).

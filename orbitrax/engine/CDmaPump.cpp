@@ -8,6 +8,7 @@
 #include <cstring>
 #include <thread>
 
+#include "platform/ThreadName.h"
 #include "platform/ThreadPriority.h"
 
 namespace orbitrax {
@@ -183,8 +184,14 @@ struct CDmaPump::State {
             if (!WaitFor(b.full, true))
                 break;
             ApplyPriority();
-            while (!stop && PlayStep(b, phase) != 0)
-                Poll();
+            for (int step; !stop && (step = PlayStep(b, phase)) != 0;) {
+                if (step == 2 && ctx.timings.fullFifoWaitMs > 0) {
+                    ApplyPriority();
+                    stopRequest->Wait(ctx.timings.fullFifoWaitMs);
+                } else {
+                    Poll();
+                }
+            }
             // The bridge reads the buffer while the transfer runs: it goes back to the writer only when
             // the transfer is done.
             while (!stop && !(Read(kBridgeSpace, kBridgePlayCtrl) & 2u))
@@ -242,6 +249,7 @@ struct CDmaPump::State {
     }
 
     void Run() {
+        platform::SetCurrentThreadName(direction == PumpDirection::Play ? "dma-play" : "dma-record");
         platform::SetCurrentThreadPriority(direction == PumpDirection::Play ? platform::ThreadPriority::Highest
                                                                             : platform::ThreadPriority::Normal);
         if (!AllocateBuffers()) {

@@ -2,6 +2,8 @@
 
 #include <chrono>
 
+#include "platform/ThreadName.h"
+
 namespace orbitrax {
 
 namespace {
@@ -32,7 +34,10 @@ int CHardwareMonitor::Start() {
     // An unnamed event of our own, so that Stop need not wait out the time-out.
     m_wake = platform::Event::Create("", platform::Event::Reset::Auto, false);
     m_stop = false;
-    m_thread = std::thread([this] { Run(); });
+    m_thread = std::thread([this] {
+        platform::SetCurrentThreadName("hw-monitor");
+        Run();
+    });
     return 0;
 }
 

@@ -13,6 +13,7 @@
 #include "orbitrax/engine/CRestamper.h"
 #include "platform/Event.h"
 #include "platform/FileReader.h"
+#include "platform/ThreadName.h"
 #include "platform/ThreadPriority.h"
 
 namespace orbitrax {
@@ -518,6 +519,7 @@ int CPlayEngine::Start(PlaySettings settings) {
     auto exited = std::make_shared<std::atomic<bool>>(false);
     m_exited = exited;
     m_thread = std::thread([this, exited] {
+        platform::SetCurrentThreadName("play");
         Run();
         exited->store(true);
     });

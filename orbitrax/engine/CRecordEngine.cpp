@@ -4,6 +4,7 @@
 
 #include "orbitrax/engine/CRecordSource.h"
 #include "orbitrax/engine/WindowMessages.h"
+#include "platform/ThreadName.h"
 
 namespace orbitrax {
 
@@ -33,7 +34,10 @@ int CRecordEngine::Start(ts::StreamType standard) {
     m_standard = standard;
     m_state = kMonitorRunning;
     m_finished = false;
-    m_thread = std::thread([this] { Run(); });
+    m_thread = std::thread([this] {
+        platform::SetCurrentThreadName("record");
+        Run();
+    });
     return 0;
 }
 

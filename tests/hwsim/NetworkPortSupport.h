@@ -104,7 +104,15 @@ struct RecordRig {
     // Opens `spec` as the record port: 0, or -1 with the reason in `error`.
     int UsePort(const std::string& spec, std::string& error) { return Board().SetRecordPort(spec, error); }
 
-    void Start() { ASSERT_EQ(card->StartPump(orbitrax::PumpDirection::Record), 0); }
+    // Returns once the record FIFO runs: the pump thread arms it after StartPump has returned, and what
+    // arrives before that is no part of the record (the board drops it when the FIFO starts).
+    void Start() {
+        ASSERT_EQ(card->StartPump(orbitrax::PumpDirection::Record), 0);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (Board().GetStats().fifoControl != 5 && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ASSERT_EQ(Board().GetStats().fifoControl, 5u) << "the record FIFO never ran";
+    }
 
     // Reads until `count` bytes came through the card library or `seconds` have passed.
     std::vector<uint8_t> Read(std::size_t count, double seconds) {

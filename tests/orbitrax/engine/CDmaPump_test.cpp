@@ -251,23 +251,32 @@ TEST(DmaPump, ReadsWithoutInputPulseNoSignalAndEndWhenTheRecordStops) {
 }
 
 TEST(DmaPump, StopReleasesAWriterBlockedOnAFullFifo) {
-    SimCard s;
-    ASSERT_EQ(s.card->OpenCard(), 0);
-    ASSERT_EQ(s.card->StartPump(PumpDirection::Play), 0);  // no rate programmed: nothing drains
-    auto writer = std::async(std::launch::async, [&] {
-        const auto block = cardtest::Pattern(1 << 20);
-        int rc = 0;
-        for (int i = 0; i < 4 && rc == 0; ++i)  // 16 MiB into an 8 MiB FIFO
-            rc = s.card->WriteWords(block.data(), block.size());
-        return rc;
-    });
-    // Full as far as the pump goes: one block short, as the level register cannot show the last bytes.
-    EXPECT_TRUE(WaitUntil([&] { return s.Board().GetStats().playLevel == kFifo - kiva::kBlockBytes; }));
-    EXPECT_EQ(writer.wait_for(std::chrono::milliseconds(50)), std::future_status::timeout);
-    EXPECT_EQ(s.card->StopPump(PumpDirection::Play), 0);
-    ASSERT_EQ(writer.wait_for(std::chrono::seconds(3)), std::future_status::ready);
-    EXPECT_EQ(writer.get(), -1);
-    EXPECT_EQ(s.Board().GetStats().playOverflowBytes, 0u);
+    // Polling the full FIFO, or pausing between looks for longer than the stop may take: the stop ends
+    // the pause.
+    for (int fullFifoWaitMs : {0, 60'000}) {
+        SCOPED_TRACE(fullFifoWaitMs);
+        CardTimings timings = SimCard::ShortTimings();
+        timings.fullFifoWaitMs = fullFifoWaitMs;
+        SimCard s({}, timings);
+        ASSERT_EQ(s.card->OpenCard(), 0);
+        ASSERT_EQ(s.card->StartPump(PumpDirection::Play), 0);  // no rate programmed: nothing drains
+        auto writer = std::async(std::launch::async, [&] {
+            const auto block = cardtest::Pattern(1 << 20);
+            int rc = 0;
+            for (int i = 0; i < 4 && rc == 0; ++i)  // 16 MiB into an 8 MiB FIFO
+                rc = s.card->WriteWords(block.data(), block.size());
+            return rc;
+        });
+        // Full as far as the pump goes: one block short, as the level register cannot show the last bytes.
+        EXPECT_TRUE(WaitUntil([&] { return s.Board().GetStats().playLevel == kFifo - kiva::kBlockBytes; }));
+        EXPECT_EQ(writer.wait_for(std::chrono::milliseconds(50)), std::future_status::timeout);
+        const auto stopAt = std::chrono::steady_clock::now();
+        EXPECT_EQ(s.card->StopPump(PumpDirection::Play), 0);
+        EXPECT_LT(std::chrono::steady_clock::now() - stopAt, std::chrono::seconds(5));
+        ASSERT_EQ(writer.wait_for(std::chrono::seconds(3)), std::future_status::ready);
+        EXPECT_EQ(writer.get(), -1);
+        EXPECT_EQ(s.Board().GetStats().playOverflowBytes, 0u);
+    }
 }
 
 TEST(DmaPump, PauseHoldsTheOutputAndTheWriterUntilResumed) {

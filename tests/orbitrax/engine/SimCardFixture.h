@@ -55,6 +55,7 @@ struct SimCard {
         t.stopTimeoutMs = 300;
         t.pumpStartTimeoutMs = 2000;
         t.pollMicroseconds = 50;
+        t.fullFifoWaitMs = 0;  // the tests advance board time faster than a real board drains
         return t;
     }
 
