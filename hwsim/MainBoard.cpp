@@ -145,7 +145,9 @@ void MainBoard::Write32(int space, uint32_t offset, uint32_t value) {
         const bool recordStarts = value == kFifoRecordRun && m_fifoControl != kFifoRecordRun;
         m_fifoControl = value;
         if (value == kFifoIdle) {
-            // Idle resets both FIFOs; arming makes them ready again.
+            // Idle resets both FIFOs; arming makes them ready again. What already left the FIFO for the
+            // port goes out now, also a last datagram that is not full: the run it belongs to has ended.
+            m_playPort->Flush();
             m_playFifo.Clear();
             m_recordFifo.Clear();
             m_ready = false;
@@ -283,11 +285,15 @@ void MainBoard::Flow(uint64_t ns) {
         m_inputCredit = 0;
         return;
     }
+    // A source that can wait gives only what the FIFO has room for: it is never lost, never an overflow.
+    const bool waits = m_recordPort->InputWaits();
+    const uint64_t inputRate = m_inputRate ? m_inputRate : m_recordPort->InputRate();
     std::size_t want;
-    if (m_inputRate) {
-        m_inputCredit += static_cast<unsigned __int128>(m_inputRate) * ns;
+    if (inputRate) {
+        m_inputCredit += static_cast<unsigned __int128>(inputRate) * ns;
         want = static_cast<std::size_t>(m_inputCredit / kBitNsPerByte);
         m_inputCredit %= kBitNsPerByte;
+        if (waits) want = std::min(want, m_recordFifo.Free());
     } else {
         want = m_recordFifo.Free();
     }
@@ -307,7 +313,7 @@ void MainBoard::Flow(uint64_t ns) {
             ++m_stats.recordOverflows;
         }
     }
-    if (!m_inputRate && m_recordFifo.Free() == 0 && !m_recordFull) {
+    if (!inputRate && !waits && m_recordFifo.Free() == 0 && !m_recordFull) {
         m_recordFull = true;
         m_status |= kStatusRecordFull;
         ++m_stats.recordOverflows;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 
@@ -14,8 +15,12 @@
 
 namespace hwsim {
 
-void StreamPort::Write(const uint8_t*, std::size_t size) { m_written += size; }
-std::size_t StreamPort::Read(uint8_t*, std::size_t) { return 0; }
+void StreamPort::Write(const uint8_t*, std::size_t size) {
+    m_written += size;
+}
+std::size_t StreamPort::Read(uint8_t*, std::size_t) {
+    return 0;
+}
 void StreamPort::SetPacketSize(uint32_t) {}
 
 void StreamPort::ReportFailure(const std::string& spec, const std::string& why) {
@@ -30,7 +35,7 @@ class NullPort : public StreamPort {};
 
 class FilePort : public StreamPort {
 public:
-    explicit FilePort(std::FILE* f) : m_file(f) {}
+    explicit FilePort(std::FILE* f, uint64_t rate = 0) : m_file(f), m_rate(rate) {}
     ~FilePort() override { std::fclose(m_file); }
     void Write(const uint8_t* data, std::size_t size) override {
         m_written += std::fwrite(data, 1, size, m_file);
@@ -41,9 +46,12 @@ public:
         return n;
     }
     void Flush() override { std::fflush(m_file); }
+    bool InputWaits() const override { return true; }
+    uint64_t InputRate() const override { return m_rate; }
 
 private:
     std::FILE* m_file;
+    uint64_t m_rate;
 };
 
 class PipePort : public StreamPort {
@@ -62,6 +70,23 @@ public:
 private:
     std::shared_ptr<Pipe> m_pipe;
 };
+
+// A record file's rate, "PATH?rate=MBPS" (Mbit/s, decimals allowed): taken off the path. A path without
+// the suffix keeps its rate 0 (the file gives what the board's FIFO has room for). False for a bad rate.
+bool ParseFileRate(std::string& path, uint64_t& rate) {
+    static constexpr char kSuffix[] = "?rate=";
+    const std::size_t at = path.rfind(kSuffix);
+    if (at == std::string::npos) return true;
+    const std::string text = path.substr(at + sizeof kSuffix - 1);
+    char* end = nullptr;
+    errno = 0;
+    const double mbps = std::strtod(text.c_str(), &end);
+    if (text.empty() || errno != 0 || end == nullptr || *end != '\0' || !(mbps > 0) || mbps > 1000)
+        return false;
+    rate = static_cast<uint64_t>(mbps * 1e6 + 0.5);
+    path.resize(at);
+    return rate > 0;
+}
 
 using Opener = int (*)(const std::string&, PortDirection, std::unique_ptr<StreamPort>&, std::string&);
 struct NetworkKind {
@@ -85,24 +110,26 @@ int OpenStreamPort(const std::string& spec, PortDirection direction, std::unique
     }
     if (spec.rfind("file:", 0) == 0) {
         std::string path = spec.substr(5);
-        if (path.empty())
-            return BadPort(spec, "expected file:PATH", error);
+        uint64_t rate = 0;
+        if (direction == PortDirection::Input && !ParseFileRate(path, rate))
+            return BadPort(spec, "expected file:PATH?rate=MBPS with a rate above 0 and at most 1000 Mbit/s",
+                           error);
+        if (path.empty()) return BadPort(spec, "expected file:PATH", error);
         std::FILE* f = std::fopen(path.c_str(), direction == PortDirection::Input ? "rb" : "wb");
-        if (!f)
-            return CannotOpen(spec, std::strerror(errno), error);
-        port = std::make_unique<FilePort>(f);
+        if (!f) return CannotOpen(spec, std::strerror(errno), error);
+        port = std::make_unique<FilePort>(f, rate);
         return 0;
     }
     for (const NetworkKind& kind : kNetworkKinds)
         if (spec.rfind(kind.prefix, 0) == 0) return kind.open(spec, direction, port, error);
     if (spec.rfind("pipe:", 0) == 0) {
-        if (spec.size() == 5)
-            return BadPort(spec, "expected pipe:NAME", error);
+        if (spec.size() == 5) return BadPort(spec, "expected pipe:NAME", error);
         port = std::make_unique<PipePort>(Pipe::Get(spec.substr(5)));
         return 0;
     }
-    return BadPort(spec, "expected null, file:PATH, udp://HOST:PORT, rtp://HOST:PORT, srt://HOST:PORT or "
-                         "pipe:NAME",
+    return BadPort(spec,
+                   "expected null, file:PATH, udp://HOST:PORT, rtp://HOST:PORT, srt://HOST:PORT or "
+                   "pipe:NAME",
                    error);
 }
 
@@ -111,8 +138,7 @@ std::shared_ptr<Pipe> Pipe::Get(const std::string& name) {
     static std::map<std::string, std::shared_ptr<Pipe>> pipes;
     std::lock_guard<std::mutex> g(lock);
     auto& p = pipes[name];
-    if (!p)
-        p = std::make_shared<Pipe>();
+    if (!p) p = std::make_shared<Pipe>();
     return p;
 }
 

@@ -65,6 +65,12 @@ public:
     // that starts takes the stream from now on, as the board's input would; returns the bytes dropped.
     // Sources that hold nothing back (file, pipe) keep their bytes.
     virtual std::size_t DiscardPending() { return 0; }
+    // Input: a source that can wait (a file) gives the board what its FIFO has room for and keeps the
+    // rest; one that cannot (a network; a pipe, which stands for a live feed in tests) loses what does not
+    // fit, which the board reports as its FIFO overflowing.
+    virtual bool InputWaits() const { return false; }
+    // Input: the rate in bit/s at which the source delivers (a file given `?rate=`), 0 for "as it comes".
+    virtual uint64_t InputRate() const { return 0; }
     // The stream's packet size, for ports that cut it into datagrams (0: not packetised).
     virtual void SetPacketSize(uint32_t packetSize);
     // Sends what is held back for an incomplete datagram.

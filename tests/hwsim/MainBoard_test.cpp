@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <thread>
@@ -145,6 +146,53 @@ TEST(MainBoard, RecordTakesInputAtItsRateAndFlagsAFullFifo) {
     EXPECT_EQ(r.R(56) & 0x1FFFF, 0x10000u);
     EXPECT_EQ(r.R(52) & 2, 2u);
     EXPECT_EQ(r.board.GetStats().recordOverflows, 1u);
+}
+
+// A file can wait: the board takes what its FIFO has room for, at the file's own rate when the port names
+// one, and a full FIFO loses nothing and is no overflow; the capture behind it gets every byte in order.
+TEST(MainBoard, ARecordFileGivesWhatTheFifoHasRoomForAndNeverOverflows) {
+    const std::string path = ::testing::TempDir() + "mainboard-record-file.bin";
+    std::vector<uint8_t> in(10u << 20);
+    for (std::size_t i = 0; i < in.size(); ++i) in[i] = static_cast<uint8_t>(i * 13 + (i >> 12));
+    {
+        std::FILE* f = std::fopen(path.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        ASSERT_EQ(std::fwrite(in.data(), 1, in.size(), f), in.size());
+        std::fclose(f);
+    }
+    for (const std::string spec : {"file:" + path, "file:" + path + "?rate=16"}) {
+        SCOPED_TRACE(spec);
+        Rig r;
+        std::unique_ptr<hwsim::StreamPort> port;
+        std::string error;
+        ASSERT_EQ(hwsim::OpenStreamPort(spec, hwsim::PortDirection::Input, port, error), 0) << error;
+        r.board.SetRecordPort(std::move(port));
+        r.W(36, 0);
+        r.W(36, 1);
+        r.W(32, 2);
+        r.W(36, 5);
+        r.board.Advance(250'000'000);
+        const bool paced = spec.find("?rate=") != std::string::npos;
+        EXPECT_EQ(r.board.GetStats().recordLevel, paced ? 500'000u : 8u << 20);  // 16 Mbit/s, or all it holds
+        r.board.Advance(5'000'000'000);  // far more than the FIFO holds, either way
+        EXPECT_EQ(r.board.GetStats().recordOverflows, 0u);
+        EXPECT_EQ(r.R(52) & 2, 0u);
+        // What the FIFO gives up comes in the file's order, and the file goes on filling the room made.
+        std::vector<uint8_t> got;
+        for (int i = 0; i < 2100; ++i) {
+            r.RecordBlock();
+            got.insert(got.end(), r.host.begin(), r.host.end());
+            r.board.Advance(1'000'000);
+        }
+        EXPECT_TRUE(std::equal(got.begin(), got.end(), in.begin())) << "not the file's bytes in order";
+    }
+    for (const char* bad : {"?rate=0", "?rate=-3", "?rate=fast", "?rate=", "?rate=1001"}) {
+        std::unique_ptr<hwsim::StreamPort> port;
+        std::string error;
+        EXPECT_EQ(hwsim::OpenStreamPort("file:" + path + bad, hwsim::PortDirection::Input, port, error), -1) << bad;
+        EXPECT_NE(error.find("rate"), std::string::npos) << error;
+    }
+    std::remove(path.c_str());
 }
 
 // A UDP record port hears datagrams while the record FIFO is idle; the board's input starts with the
@@ -390,4 +438,24 @@ TEST(MainBoard, InRealTimeAPacedPortSendsEveryDatagramAtItsOwnTimeAndLosesNoneWh
         EXPECT_EQ(sent[k].size, 1316u);
         EXPECT_EQ(sent[k].boardNs - sent[k - 1].boardNs, 1'316'000u) << k;
     }
+}
+
+// The end of a play: what already left the FIFO goes out when the FIFO is reset, also a last datagram
+// that is not full, so a receiver gets the whole tail of a run without waiting for the next one.
+TEST(MainBoard, TheLastDatagramOfARunLeavesWhenTheFifoIsReset) {
+    Rig r;
+    auto owned = std::make_unique<RecordingPort>();
+    RecordingPort& port = *owned;
+    r.board.SetPlayPort(std::move(owned));
+    r.clock->SetRate(8'000'000, 1);
+    r.W(40, kModeTs188);
+    r.W(36, 1);
+    for (int i = 0; i < 4; ++i) r.PlayBlock();
+    r.W(36, 3);
+    r.board.Advance(20'000'000);
+    ASSERT_EQ(port.Taken().size(), 12u);  // 16384 bytes: 12 whole datagrams and 592 bytes held
+    r.W(36, 0);
+    const auto taken = port.Taken();
+    ASSERT_EQ(taken.size(), 13u);
+    EXPECT_EQ(taken.back().size, 16384u - 12 * 1316);
 }
