@@ -160,7 +160,7 @@ TEST(MainBoard, ARecordFileGivesWhatTheFifoHasRoomForAndNeverOverflows) {
         ASSERT_EQ(std::fwrite(in.data(), 1, in.size(), f), in.size());
         std::fclose(f);
     }
-    for (const std::string spec : {"file:" + path, "file:" + path + "?rate=16"}) {
+    for (const std::string& spec : {"file:" + path, "file:" + path + "?rate=16"}) {
         SCOPED_TRACE(spec);
         Rig r;
         std::unique_ptr<hwsim::StreamPort> port;

@@ -82,17 +82,18 @@ struct Rig {
         return got;
     }
 
+    // The main window outlives the hardware, whose option event monitors post to it until they stop.
+    std::vector<platform::Message> posted;
+    platform::MessageQueue window{[this](const platform::Message& m) -> intptr_t {
+        posted.push_back(m);
+        return 0;
+    }};
     CCardHardware hardware;
     QuickClockBus bus{hardware.Card()};
     orbitrax::CClockProgrammer clock{bus};
     CInstrument inst;
     ScriptedUserInterface ui;
     CCardInstrumentEngine engine{inst, hardware.Card(), clock};
-    std::vector<platform::Message> posted;
-    platform::MessageQueue window{[this](const platform::Message& m) -> intptr_t {
-        posted.push_back(m);
-        return 0;
-    }};
 };
 
 using Bytes = std::vector<uint8_t>;

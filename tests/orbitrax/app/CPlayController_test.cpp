@@ -263,7 +263,9 @@ TEST(PlaySettingsFromInstrument, PositionsBecomeOffsetsAndCounts) {
         EXPECT_EQ(s.headerOffset, 16);
         EXPECT_EQ(s.nonTs, c.nonTs);
         EXPECT_EQ(m.packetSize, c.nonTs ? 0 : 204);
-        if (c.nonTs) EXPECT_FALSE(s.update);
+        if (c.nonTs) {
+            EXPECT_FALSE(s.update);
+        }
     }
 }
 

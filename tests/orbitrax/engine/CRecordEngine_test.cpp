@@ -182,9 +182,14 @@ struct SimRecord {
         pipe->Push(b.data(), b.size());
         fed += bytes;
     }
+    // Board time runs on while the record FIFO has room for the next step's input (a slow machine, or a
+    // sanitizer, makes the record thread slower than virtual time), so the input is never more than the
+    // FIFO holds: an overflow in these tests is the engine's fault, not the machine's.
     bool Run(const std::function<bool()>& until) {
-        for (int i = 0; i < 4000 && !until(); ++i) {
-            sim.Board().Advance(5'000'000);
+        constexpr uint64_t kStepNs = 5'000'000;
+        constexpr uint64_t kRoomForAStep = 80'000'000 / 8 * kStepNs / 1'000'000'000 + 4096;
+        for (int i = 0; i < 40000 && !until(); ++i) {
+            if (sim.Board().GetStats().recordLevel + kRoomForAStep <= (8u << 20)) sim.Board().Advance(kStepNs);
             std::this_thread::sleep_for(std::chrono::microseconds(200));
         }
         return until();
