@@ -104,26 +104,26 @@ TEST(RecordCommands, TheSourceAndIgnoreDvalidFollowTheFittedOptionBoard) {
 TEST(RecordCommands, WithoutLimitTheSizeIsTheLargestCaptureTheDriveTakes) {
     Rig rig;
     auto s = rig.NewSession();
-    // Free space moves while the test runs: the size must lie between what it was before and after.
+    // Free space moves while the test runs (other programs write): the size, taken when the command
+    // changes the target, must lie between what the drive could take just before it and after the query.
     auto largestMB = [&](double factor) {
         uint64_t freeBytes = 0, total = 0;
         EXPECT_EQ(platform::GetDiskSpace(rig.drive, freeBytes, total), 0);
         return static_cast<int64_t>(static_cast<double>(freeBytes) / factor) / (1 << 20);
     };
-    auto expectBetween = [&](double factor) {
+    auto expectBetween = [&](const std::string& command, double factor) {
         const int64_t before = largestMB(factor);
+        s.Send({command});
+        EXPECT_EQ(s.Errors(), kNone);
         const int64_t size = std::stoll(s.Query(":REC:TARG:SIZE?"));
         const int64_t after = largestMB(factor);
         EXPECT_LE(size, std::max(before, after));
         EXPECT_GE(size, std::min(before, after));
     };
-    s.Send({":REC:TARG:UNLI ON"});
-    EXPECT_EQ(s.Errors(), kNone);
+    expectBetween(":REC:TARG:UNLI ON", 1.0);
     EXPECT_EQ(s.Query(":REC:TARG:UNLI?"), "1");
-    expectBetween(1.0);
     // A pre-trigger part needs its ring file beside the target: free / (3 - p / 100).
-    s.Send({":REC:TARG:TRIG:POS 50"});
-    expectBetween(2.5);
+    expectBetween(":REC:TARG:TRIG:POS 50", 2.5);
     s.Send({":REC:TARG:UNLI OFF;:REC:TARG:SIZE 7;SIZE?"});
     EXPECT_EQ(s.Query(":REC:TARG:SIZE?"), "7");
     EXPECT_EQ(s.Errors(), kNone);
